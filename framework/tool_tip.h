@@ -5,7 +5,7 @@
 #include "wnd.h"
 
 class CToolTipCtrl : public CWnd {
-public:
+   public:
     // Creates the tip window, owned by `parent`, with WS_POPUP | `style`.
     BOOL Create(CWnd* parent, DWORD style = 0);
     // A tool of `wnd` identified by (`wnd`, `toolId`) that covers `rect`
@@ -14,6 +14,7 @@ public:
     void UpdateTipText(LPCWSTR text, CWnd* wnd, UINT_PTR toolId);
     // Passes a mouse message on to the tip (TTM_RELAYEVENT); no-op without a window.
     void RelayEvent(MSG* msg);
-    // The tool's current text ("" when there is no such tool).
+    // The tool's current text ("" when there is no such tool); for tips
+    // shorter than 32767 characters.
     CString GetText(CWnd* wnd, UINT_PTR toolId) const;
 };
