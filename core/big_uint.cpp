@@ -79,7 +79,7 @@ void BigUInt::ShiftLeft(size_t bits) {
         }
         if (carry != 0) m_limbs.push_back(carry);
     }
-    m_limbs.insert(m_limbs.begin(), limbShift, 0u);
+    m_limbs.insert(0, limbShift, 0u);
 }
 
 void BigUInt::ShiftRight(size_t bits) {
@@ -88,7 +88,7 @@ void BigUInt::ShiftRight(size_t bits) {
         m_limbs.clear();
         return;
     }
-    m_limbs.erase(m_limbs.begin(), m_limbs.begin() + static_cast<std::ptrdiff_t>(limbShift));
+    m_limbs.erase(0, limbShift);
     const size_t bitShift = bits % LIMB_BITS;
     if (bitShift != 0) {
         for (size_t i = 0; i < m_limbs.size(); ++i) {
@@ -110,17 +110,23 @@ uint32_t BigUInt::DivSmall(uint32_t divisor) {
     return static_cast<uint32_t>(remainder);
 }
 
-std::string BigUInt::ToDecimal() const {
-    if (IsZero()) return "0";
-    // Chunks of nine digits, least significant first.
-    std::vector<uint32_t> chunks;
+Text BigUInt::ToDecimal() const {
+    if (IsZero()) return Text("0");
+    // Digits come out least significant first, nine at a time.
+    Text text;
     BigUInt rest = *this;
-    while (!rest.IsZero()) chunks.push_back(rest.DivSmall(DECIMAL_CHUNK));
-    std::string text = std::to_string(chunks.back());
-    for (size_t i = chunks.size() - 1; i-- > 0;) {
-        const std::string chunk = std::to_string(chunks[i]);
-        text.append(static_cast<size_t>(DECIMAL_CHUNK_DIGITS) - chunk.size(), '0');
-        text += chunk;
+    while (!rest.IsZero()) {
+        uint32_t chunk = rest.DivSmall(DECIMAL_CHUNK);
+        const bool last = rest.IsZero();
+        for (int i = 0; i < DECIMAL_CHUNK_DIGITS && (!last || chunk != 0); ++i) {
+            text += static_cast<char>('0' + chunk % 10);
+            chunk /= 10;
+        }
+    }
+    for (size_t i = 0, j = text.size() - 1; i < j; ++i, --j) {
+        const char swapped = text[i];
+        text[i] = text[j];
+        text[j] = swapped;
     }
     return text;
 }
@@ -138,7 +144,7 @@ int Compare(const BigUInt& left, const BigUInt& right) {
 BigUInt operator*(const BigUInt& left, const BigUInt& right) {
     BigUInt product;
     if (left.IsZero() || right.IsZero()) return product;
-    product.m_limbs.assign(left.m_limbs.size() + right.m_limbs.size(), 0u);
+    product.m_limbs.resize(left.m_limbs.size() + right.m_limbs.size(), 0u);
     for (size_t i = 0; i < left.m_limbs.size(); ++i) {
         uint64_t carry = 0;
         for (size_t j = 0; j < right.m_limbs.size(); ++j) {

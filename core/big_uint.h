@@ -3,8 +3,8 @@
 // exact conversions between doubles and decimal text.
 #include <cstddef>
 #include <cstdint>
-#include <string>
-#include <vector>
+
+#include "plain_array.h"
 
 class BigUInt {
    public:
@@ -26,7 +26,7 @@ class BigUInt {
     // *this /= divisor; returns the remainder. `divisor` must not be 0.
     uint32_t DivSmall(uint32_t divisor);
 
-    std::string ToDecimal() const;
+    Text ToDecimal() const;
 
     friend int Compare(const BigUInt& left, const BigUInt& right);
     friend BigUInt operator*(const BigUInt& left, const BigUInt& right);
@@ -34,5 +34,5 @@ class BigUInt {
    private:
     void Trim();
 
-    std::vector<uint32_t> m_limbs;  // least significant first, no leading zero limbs
+    PlainArray<uint32_t> m_limbs;  // least significant first, no leading zero limbs
 };

@@ -49,9 +49,11 @@ BinaryValue Decompose(uint64_t bits) {
     return {fraction | HIDDEN_BIT, biased - EXPONENT_BIAS_AND_SHIFT};
 }
 
-std::string NonFiniteText(double value) {
-    std::string text = std::signbit(value) ? "-" : "";
-    return text + (std::isnan(value) ? "nan" : "inf");
+Text NonFiniteText(double value) {
+    Text text;
+    if (std::signbit(value)) text += '-';
+    text += std::isnan(value) ? "nan" : "inf";
+    return text;
 }
 
 // round(value x 10^6) for a non-negative finite value, ties to even.
@@ -173,10 +175,11 @@ size_t LeadingZeroCount(std::string_view digits) {
 
 // Keeps the leading significant digits; a non-zero digit among the dropped
 // ones becomes a final 1 one place further down, which rounds the same way.
-std::string FoldExcessDigits(std::string_view digits, int64_t& exponent10) {
-    if (digits.size() <= SIGNIFICANT_DIGITS_KEPT) return std::string(digits);
-    std::string kept(digits.substr(0, SIGNIFICANT_DIGITS_KEPT));
-    const std::string_view dropped = digits.substr(SIGNIFICANT_DIGITS_KEPT);
+Text FoldExcessDigits(std::string_view digits, int64_t& exponent10) {
+    if (digits.size() <= SIGNIFICANT_DIGITS_KEPT) return Text(digits);
+    Text kept(digits.data(), SIGNIFICANT_DIGITS_KEPT);
+    const std::string_view dropped(digits.data() + SIGNIFICANT_DIGITS_KEPT,
+                                   digits.size() - SIGNIFICANT_DIGITS_KEPT);
     exponent10 += static_cast<int64_t>(dropped.size());
     if (dropped.find_first_not_of('0') != std::string_view::npos) {
         kept += '1';
@@ -187,15 +190,16 @@ std::string FoldExcessDigits(std::string_view digits, int64_t& exponent10) {
 
 }  // namespace
 
-std::string FormatFixed6(double value) {
+Text FormatFixed6(double value) {
     if (!std::isfinite(value)) return NonFiniteText(value);
     const uint64_t magnitudeBits = BitsOf(value) & ~(uint64_t{1} << 63);
-    std::string digits = ScaledFixed6(magnitudeBits).ToDecimal();
+    Text digits = ScaledFixed6(magnitudeBits).ToDecimal();
     if (digits.size() <= FRACTION_DIGITS) {
         digits.insert(0, FRACTION_DIGITS + 1 - digits.size(), '0');
     }
     digits.insert(digits.size() - FRACTION_DIGITS, 1, '.');
-    return std::signbit(value) ? "-" + digits : digits;
+    if (std::signbit(value)) digits.insert(0, 1, '-');
+    return digits;
 }
 
 double NearestDouble(bool negative, std::string_view digits, int64_t exponent10) {
@@ -203,7 +207,7 @@ double NearestDouble(bool negative, std::string_view digits, int64_t exponent10)
     digits.remove_prefix(LeadingZeroCount(digits));
     if (digits.empty()) return sign * 0.0;
     exponent10 = std::clamp(exponent10, -EXPONENT_LIMIT, EXPONENT_LIMIT);
-    const std::string significant = FoldExcessDigits(digits, exponent10);
+    const Text significant = FoldExcessDigits(digits, exponent10);
     // The value lies in [10^(magnitude-1), 10^magnitude).
     const int64_t magnitude = static_cast<int64_t>(significant.size()) + exponent10;
     if (magnitude > OVERFLOW_MAGNITUDE) return sign * HUGE_VAL;

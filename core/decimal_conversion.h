@@ -2,13 +2,14 @@
 // Exact conversions between doubles and decimal digits, independent of the
 // C run-time (whose printf and strtod differ between platforms).
 #include <cstdint>
-#include <string>
 #include <string_view>
+
+#include "plain_array.h"
 
 // The value as "%.6f" writes it, with '.' as the point: exact digits for every
 // finite double, rounded half to even on exact ties. Non-finite values give
 // "inf", "-inf", "nan" or "-nan".
-std::string FormatFixed6(double value);
+Text FormatFixed6(double value);
 
 // The double nearest to digits x 10^exponent10 (ties to even), negated when
 // `negative`. `digits` holds ASCII digits only (an empty string is zero).

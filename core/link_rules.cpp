@@ -1,7 +1,5 @@
 #include "link_rules.h"
 
-#include <string>
-
 uint32_t ChooseLinkColor(bool hover, bool opened, uint32_t normalColor, uint32_t openedColor,
                          uint32_t hoverColor) {
     if (hover) return hoverColor;
@@ -60,40 +58,52 @@ LinkRect FitLinkRect(const LinkRect& rect, int32_t textWidth, int32_t textHeight
     return fitted;
 }
 
-std::u16string BuildFallbackCommand(std::u16string_view commandTemplate,
-                                    std::u16string_view target) {
+Text16 BuildFallbackCommand(std::u16string_view commandTemplate, std::u16string_view target) {
     size_t cut = commandTemplate.find(u"\"%1\"");
     if (cut == std::u16string_view::npos) cut = commandTemplate.find(u"%1");
-    std::u16string command(commandTemplate.substr(0, cut));
+    if (cut == std::u16string_view::npos) cut = commandTemplate.size();
+    Text16 command(commandTemplate.data(), cut);
     command += u' ';
     command += target;
     return command;
 }
 
-std::optional<std::u16string> DecodeRegistryText(uint32_t valueType, const uint8_t* data,
-                                                 size_t byteCount) {
+std::optional<Text16> DecodeRegistryText(uint32_t valueType, const uint8_t* data,
+                                         size_t byteCount) {
     if (valueType != kRegistryString && valueType != kRegistryExpandString) return std::nullopt;
-    if (byteCount == 0) return std::u16string();
+    if (byteCount == 0) return Text16();
     if (data == nullptr || byteCount % 2 != 0) return std::nullopt;
     const size_t units = byteCount / 2;
-    std::u16string text(units, u'\0');
+    Text16 text(units, u'\0');
     for (size_t i = 0; i < units; ++i) {
         text[i] = static_cast<char16_t>(data[2 * i] | (data[2 * i + 1] << 8));
     }
     if (text.back() != u'\0') return std::nullopt;
-    text.resize(text.find(u'\0'));
+    text.resize(std::u16string_view(text.c_str()).size());
     return text;
 }
 
 namespace {
 
-std::u16string Widen(const std::string& ascii) {
-    return std::u16string(ascii.begin(), ascii.end());
+Text16 UnknownErrorReason(int32_t code) {
+    // Digits of the magnitude, least significant first; INT32_MIN has none
+    // that fit in an int32_t, hence the 64-bit negation.
+    int64_t magnitude = code < 0 ? -int64_t{code} : int64_t{code};
+    Text16 digits;
+    do {
+        digits += static_cast<char16_t>(u'0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    Text16 reason(u"Unknown Error (");
+    if (code < 0) reason += u'-';
+    for (size_t i = digits.size(); i-- > 0;) reason += digits[i];
+    reason += u") occurred.";
+    return reason;
 }
 
 }  // namespace
 
-std::u16string OpenErrorReason(int32_t code) {
+Text16 OpenErrorReason(int32_t code) {
     switch (code) {
         case 0: return u"The operating system is out\nof memory or resources.";
         case 2: return u"The specified file was not found.";
@@ -111,10 +121,12 @@ std::u16string OpenErrorReason(int32_t code) {
                    u"transactions\nwere being processed.";
         case 31: return u"There is no application associated\nwith the given filename extension.";
         case 32: return u"The specified dynamic-link library was not found.";
-        default: return u"Unknown Error (" + Widen(std::to_string(code)) + u") occurred.";
+        default: return UnknownErrorReason(code);
     }
 }
 
-std::u16string OpenErrorText(int32_t code) {
-    return u"Unable to open hyperlink:\n\n" + OpenErrorReason(code);
+Text16 OpenErrorText(int32_t code) {
+    Text16 text(u"Unable to open hyperlink:\n\n");
+    text += OpenErrorReason(code);
+    return text;
 }

@@ -5,8 +5,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
-#include <string>
 #include <string_view>
+
+#include "plain_array.h"
 
 // Colours are COLORREF values, 0x00BBGGRR.
 // Hover wins over opened; a label that is neither shows the normal colour.
@@ -64,8 +65,7 @@ LinkRect FitLinkRect(const LinkRect& rect, int32_t textWidth, int32_t textHeight
 // The browser command line of the ".htm" fall-back: the association's command
 // template cut at its first "%1" in double quotes, else at its first bare %1,
 // else kept whole, then one space and the target. Any length fits.
-std::u16string BuildFallbackCommand(std::u16string_view commandTemplate,
-                                    std::u16string_view target);
+Text16 BuildFallbackCommand(std::u16string_view commandTemplate, std::u16string_view target);
 
 // Registry value types that hold text.
 constexpr uint32_t kRegistryString = 1;
@@ -74,11 +74,10 @@ constexpr uint32_t kRegistryExpandString = 2;
 // The text of a registry value read whole: its characters up to the first
 // NUL. Nothing for a value that is not text, has an odd byte count or does
 // not end in its terminator; an empty value (no bytes at all) is empty text.
-std::optional<std::u16string> DecodeRegistryText(uint32_t valueType, const uint8_t* data,
-                                                 size_t byteCount);
+std::optional<Text16> DecodeRegistryText(uint32_t valueType, const uint8_t* data, size_t byteCount);
 
 // Why the shell could not open a target, by its error code (32 or less).
-std::u16string OpenErrorReason(int32_t code);
+Text16 OpenErrorReason(int32_t code);
 
 // The whole text of the report: a fixed first line, an empty line, the reason.
-std::u16string OpenErrorText(int32_t code);
+Text16 OpenErrorText(int32_t code);

@@ -58,7 +58,7 @@ class Cursor {
 // A decimal number as read: value = digits x 10^exponent10.
 struct DecimalText {
     bool negative = false;
-    std::string digits;  // significant digits, no leading zeros
+    Text digits;  // significant digits, no leading zeros
     bool anyDigit = false;
     int64_t exponent10 = 0;
     bool sticky = false;  // a non-zero digit beyond the collected ones
@@ -117,23 +117,23 @@ DecimalText ScanDecimal(std::u16string_view text) {
 
 // Removes trailing zeros up to and including the point, never the zeros of
 // the integer part.
-void TrimFraction(std::u16string& text, char16_t point) {
+void TrimFraction(Text16& text, char16_t point) {
     while (!text.empty() && text.back() == u'0') text.pop_back();
     if (text.empty()) {
-        text = u"0";
+        text.push_back(u'0');
         return;
     }
     if (text.back() != point) return;
     text.pop_back();
-    if (text.empty()) text = u"0";
+    if (text.empty()) text.push_back(u'0');
 }
 
 }  // namespace
 
-std::u16string DoubleToText(double value) {
-    const std::string fixed = FormatFixed6(value);
+Text16 DoubleToText(double value) {
+    const Text fixed = FormatFixed6(value);
     const char16_t point = GetDecimalPointChar();
-    std::u16string text;
+    Text16 text;
     text.reserve(fixed.size());
     for (const char ch : fixed) text += ch == '.' ? point : static_cast<char16_t>(ch);
     TrimFraction(text, point);
@@ -146,10 +146,10 @@ void TextToDouble(std::u16string_view text, double& value, double fallback) {
                             : fallback;
 }
 
-std::u16string UIntToText(uint32_t value) {
-    std::u16string text;
+Text16 UIntToText(uint32_t value) {
+    Text16 text;
     do {
-        text.insert(text.begin(), static_cast<char16_t>(u'0' + value % 10));
+        text.insert(0, 1, static_cast<char16_t>(u'0' + value % 10));
         value /= 10;
     } while (value != 0);
     return text;

@@ -203,7 +203,7 @@ TEST(FallbackCommand, NoLengthLimit) {
     // Longer than any fixed command buffer of 260 or 520 characters.
     const std::u16string longTemplate = u"\"" + std::u16string(700, u'p') + u"\" \"%1\" -x";
     const std::u16string longTarget = u"https://" + std::u16string(900, u't');
-    const std::u16string command = BuildFallbackCommand(longTemplate, longTarget);
+    const std::u16string command(BuildFallbackCommand(longTemplate, longTarget));
     EXPECT_EQ(command, u"\"" + std::u16string(700, u'p') + u"\"  " + longTarget);
 }
 
@@ -285,7 +285,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(OpenError, EveryCodeOutsideTheTableIsUnknown) {
     const std::set<int32_t> known = {0, 2, 3, 5, 8, 11, 26, 27, 28, 29, 30, 31, 32};
     for (int32_t code = -40; code <= 300; ++code) {
-        const bool unknown = OpenErrorReason(code).rfind(u"Unknown Error (", 0) == 0;
+        const std::u16string reason(OpenErrorReason(code));
+        const bool unknown = reason.rfind(u"Unknown Error (", 0) == 0;
         EXPECT_EQ(unknown, known.count(code) == 0) << code;
     }
 }

@@ -91,7 +91,7 @@ TEST(DoubleFormatting, LargestDoubleGivesAllItsDigits) {
 }
 
 TEST(DoubleFormatting, UsesTheDecimalPointCharacter) {
-    const std::u16string text = DoubleToText(0.5);
+    const std::u16string text(DoubleToText(0.5));
     ASSERT_EQ(text.size(), 3u);
     EXPECT_EQ(text[1], GetDecimalPointChar());
 }

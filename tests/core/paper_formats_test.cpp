@@ -102,7 +102,7 @@ TEST(PaperFormats, EverySizeShowsWithAtMostOneDecimal) {
         double height = 0.0;
         GetPaperSize(index, width, height);
         for (const double size : {width, height}) {
-            const std::u16string text = DoubleToText(size);
+            const std::u16string text(DoubleToText(size));
             const size_t point = text.find(u'.');
             if (point != std::u16string::npos) {
                 EXPECT_EQ(text.size() - point, 2u) << "entry " << index;
