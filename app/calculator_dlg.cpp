@@ -34,8 +34,8 @@ BOOL CCalculatorDlg::OnInitDialog() {
     // Fills both lists from the template's data and shows the initial values.
     CDialog::OnInitDialog();
 
-    SendMessage(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hIcon));
-    SendMessage(WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hIcon));
+    SetIcon(m_hIcon, TRUE);
+    SetIcon(m_hIcon, FALSE);
 
     // The fields were attached by the first data exchange above.
     m_editSize1.m_nMode = modeDecimal;

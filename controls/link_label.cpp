@@ -1,9 +1,5 @@
 #include "link_label.h"
 
-#include <commctrl.h>
-
-#include <string>
-
 #include "cursor_release.h"
 #include "hover_tracking.h"
 #include "link_platform.h"
@@ -13,14 +9,6 @@
 namespace {
 
 constexpr UINT_PTR kToolId = 1;
-
-std::wstring ToWide(const std::u16string& text) {
-    return std::wstring(text.begin(), text.end());
-}
-
-std::u16string ToU16(const std::wstring& text) {
-    return std::u16string(text.begin(), text.end());
-}
 
 int32_t Wrap32(int64_t value) {
     return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(value)));
@@ -123,28 +111,26 @@ void CLinkLabel::FitToText() {
 }
 
 BOOL CLinkLabel::PreTranslateMessage(MSG* pMsg) {
-    if (m_tipCtrl.m_hWnd != nullptr) {
-        ::SendMessageW(m_tipCtrl.m_hWnd, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(pMsg));
-    }
+    m_tipCtrl.RelayEvent(pMsg);
     return CStatic::PreTranslateMessage(pMsg);
 }
 
 void CLinkLabel::OnLinkClicked() {
     LinkPlatform& platform = CurrentLinkPlatform();
-    const std::wstring target = m_strTarget.GetString();
+    const CString target = m_strTarget;
     intptr_t result = platform.OpenTarget(nullptr, target);
 
     if (result <= 32) {
         // The shell refused: try the browser that opens ".htm" files.
-        const std::optional<std::wstring> fileClass = platform.ReadClassesRootDefault(L".htm");
-        std::optional<std::wstring> commandTemplate;
+        const std::optional<CString> fileClass = platform.ReadClassesRootDefault(L".htm");
+        std::optional<CString> commandTemplate;
         if (fileClass) {
             commandTemplate =
                 platform.ReadClassesRootDefault(*fileClass + L"\\shell\\open\\command");
         }
         if (commandTemplate) {
-            const std::wstring command =
-                ToWide(BuildFallbackCommand(ToU16(*commandTemplate), ToU16(target)));
+            const CString command =
+                FromUtf16(BuildFallbackCommand(AsUtf16(*commandTemplate), AsUtf16(target)));
             result = platform.OpenTarget(CWnd::SafeHwnd(AfxGetMainWnd()), command);
         }
     }
@@ -160,8 +146,7 @@ void CLinkLabel::OnLinkClicked() {
 }
 
 void CLinkLabel::ShowOpenError(int nError) {
-    const std::wstring text = ToWide(OpenErrorText(nError));
-    AfxMessageBox(text.c_str(), MB_ICONEXCLAMATION, 0);
+    AfxMessageBox(FromUtf16(OpenErrorText(nError)), MB_ICONEXCLAMATION, 0);
 }
 
 HBRUSH CLinkLabel::CtlColor(CDC* pDC, UINT /*nCtlColor*/) {

@@ -2,8 +2,6 @@
 
 #include <shellapi.h>
 
-#include <vector>
-
 #include "link_rules.h"
 
 namespace {
@@ -18,8 +16,8 @@ class RegistryKey {
     RegistryKey(const RegistryKey&) = delete;
     RegistryKey& operator=(const RegistryKey&) = delete;
 
-    bool OpenForQuery(HKEY root, const std::wstring& subKey) {
-        return RegOpenKeyExW(root, subKey.c_str(), 0, KEY_QUERY_VALUE, &m_key) == ERROR_SUCCESS;
+    bool OpenForQuery(HKEY root, LPCWSTR subKey) {
+        return RegOpenKeyExW(root, subKey, 0, KEY_QUERY_VALUE, &m_key) == ERROR_SUCCESS;
     }
     HKEY Get() const { return m_key; }
 
@@ -29,12 +27,12 @@ class RegistryKey {
 
 class SystemPlatform final : public LinkPlatform {
    public:
-    intptr_t OpenTarget(HWND owner, const std::wstring& file) override {
+    intptr_t OpenTarget(HWND owner, LPCWSTR file) override {
         return reinterpret_cast<intptr_t>(
-            ShellExecuteW(owner, L"open", file.c_str(), nullptr, nullptr, SW_SHOW));
+            ShellExecuteW(owner, L"open", file, nullptr, nullptr, SW_SHOW));
     }
 
-    std::optional<std::wstring> ReadClassesRootDefault(const std::wstring& subKey) override {
+    std::optional<CString> ReadClassesRootDefault(LPCWSTR subKey) override {
         RegistryKey key;
         if (!key.OpenForQuery(HKEY_CLASSES_ROOT, subKey)) return std::nullopt;
         // The value may change between asking for its size and reading it;
@@ -43,17 +41,17 @@ class SystemPlatform final : public LinkPlatform {
             DWORD type = 0;
             DWORD size = 0;
             LSTATUS status = RegQueryValueExW(key.Get(), nullptr, nullptr, &type, nullptr, &size);
-            if (status == ERROR_FILE_NOT_FOUND) return std::wstring();
+            if (status == ERROR_FILE_NOT_FOUND) return CString();
             if (status != ERROR_SUCCESS) return std::nullopt;
-            std::vector<BYTE> data(size);
+            PlainArray<BYTE> data(size, 0);
             status = RegQueryValueExW(key.Get(), nullptr, nullptr, &type,
                                       data.empty() ? nullptr : data.data(), &size);
             if (status == ERROR_MORE_DATA) continue;
-            if (status == ERROR_FILE_NOT_FOUND) return std::wstring();
+            if (status == ERROR_FILE_NOT_FOUND) return CString();
             if (status != ERROR_SUCCESS || size > data.size()) return std::nullopt;
-            const std::optional<std::u16string> text = DecodeRegistryText(type, data.data(), size);
+            const std::optional<Text16> text = DecodeRegistryText(type, data.data(), size);
             if (!text) return std::nullopt;
-            return std::wstring(text->begin(), text->end());
+            return FromUtf16(*text);
         }
         return std::nullopt;
     }

@@ -6,7 +6,8 @@
 
 #include <cstdint>
 #include <optional>
-#include <string>
+
+#include "wide_string.h"
 
 class LinkPlatform {
    public:
@@ -14,12 +15,12 @@ class LinkPlatform {
 
     // ShellExecuteW with the "open" verb and SW_SHOW; above 32 is success,
     // 32 or less the shell's error code.
-    virtual intptr_t OpenTarget(HWND owner, const std::wstring& file) = 0;
+    virtual intptr_t OpenTarget(HWND owner, LPCWSTR file) = 0;
 
     // The default value of a key under HKEY_CLASSES_ROOT, read whole. Nothing
     // when the key cannot be opened for reading or the value is not text read
     // whole with its terminator. A key without a default value reads as empty.
-    virtual std::optional<std::wstring> ReadClassesRootDefault(const std::wstring& subKey) = 0;
+    virtual std::optional<CString> ReadClassesRootDefault(LPCWSTR subKey) = 0;
 
     virtual void Beep(UINT type) = 0;
 };

@@ -110,10 +110,10 @@ uint32_t BigUInt::DivSmall(uint32_t divisor) {
     return static_cast<uint32_t>(remainder);
 }
 
-Text BigUInt::ToDecimal() const {
-    if (IsZero()) return Text("0");
+AsciiText BigUInt::ToDecimal() const {
+    if (IsZero()) return AsciiText("0");
     // Digits come out least significant first, nine at a time.
-    Text text;
+    AsciiText text;
     BigUInt rest = *this;
     while (!rest.IsZero()) {
         uint32_t chunk = rest.DivSmall(DECIMAL_CHUNK);

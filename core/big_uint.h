@@ -26,7 +26,7 @@ class BigUInt {
     // *this /= divisor; returns the remainder. `divisor` must not be 0.
     uint32_t DivSmall(uint32_t divisor);
 
-    Text ToDecimal() const;
+    AsciiText ToDecimal() const;
 
     friend int Compare(const BigUInt& left, const BigUInt& right);
     friend BigUInt operator*(const BigUInt& left, const BigUInt& right);

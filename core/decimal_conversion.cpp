@@ -49,8 +49,8 @@ BinaryValue Decompose(uint64_t bits) {
     return {fraction | HIDDEN_BIT, biased - EXPONENT_BIAS_AND_SHIFT};
 }
 
-Text NonFiniteText(double value) {
-    Text text;
+AsciiText NonFiniteText(double value) {
+    AsciiText text;
     if (std::signbit(value)) text += '-';
     text += std::isnan(value) ? "nan" : "inf";
     return text;
@@ -175,9 +175,9 @@ size_t LeadingZeroCount(std::string_view digits) {
 
 // Keeps the leading significant digits; a non-zero digit among the dropped
 // ones becomes a final 1 one place further down, which rounds the same way.
-Text FoldExcessDigits(std::string_view digits, int64_t& exponent10) {
-    if (digits.size() <= SIGNIFICANT_DIGITS_KEPT) return Text(digits);
-    Text kept(digits.data(), SIGNIFICANT_DIGITS_KEPT);
+AsciiText FoldExcessDigits(std::string_view digits, int64_t& exponent10) {
+    if (digits.size() <= SIGNIFICANT_DIGITS_KEPT) return AsciiText(digits);
+    AsciiText kept(digits.data(), SIGNIFICANT_DIGITS_KEPT);
     const std::string_view dropped(digits.data() + SIGNIFICANT_DIGITS_KEPT,
                                    digits.size() - SIGNIFICANT_DIGITS_KEPT);
     exponent10 += static_cast<int64_t>(dropped.size());
@@ -190,10 +190,10 @@ Text FoldExcessDigits(std::string_view digits, int64_t& exponent10) {
 
 }  // namespace
 
-Text FormatFixed6(double value) {
+AsciiText FormatFixed6(double value) {
     if (!std::isfinite(value)) return NonFiniteText(value);
     const uint64_t magnitudeBits = BitsOf(value) & ~(uint64_t{1} << 63);
-    Text digits = ScaledFixed6(magnitudeBits).ToDecimal();
+    AsciiText digits = ScaledFixed6(magnitudeBits).ToDecimal();
     if (digits.size() <= FRACTION_DIGITS) {
         digits.insert(0, FRACTION_DIGITS + 1 - digits.size(), '0');
     }
@@ -207,7 +207,7 @@ double NearestDouble(bool negative, std::string_view digits, int64_t exponent10)
     digits.remove_prefix(LeadingZeroCount(digits));
     if (digits.empty()) return sign * 0.0;
     exponent10 = std::clamp(exponent10, -EXPONENT_LIMIT, EXPONENT_LIMIT);
-    const Text significant = FoldExcessDigits(digits, exponent10);
+    const AsciiText significant = FoldExcessDigits(digits, exponent10);
     // The value lies in [10^(magnitude-1), 10^magnitude).
     const int64_t magnitude = static_cast<int64_t>(significant.size()) + exponent10;
     if (magnitude > OVERFLOW_MAGNITUDE) return sign * HUGE_VAL;

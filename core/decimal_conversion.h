@@ -9,7 +9,7 @@
 // The value as "%.6f" writes it, with '.' as the point: exact digits for every
 // finite double, rounded half to even on exact ties. Non-finite values give
 // "inf", "-inf", "nan" or "-nan".
-Text FormatFixed6(double value);
+AsciiText FormatFixed6(double value);
 
 // The double nearest to digits x 10^exponent10 (ties to even), negated when
 // `negative`. `digits` holds ASCII digits only (an empty string is zero).

@@ -58,7 +58,7 @@ class Cursor {
 // A decimal number as read: value = digits x 10^exponent10.
 struct DecimalText {
     bool negative = false;
-    Text digits;  // significant digits, no leading zeros
+    AsciiText digits;  // significant digits, no leading zeros
     bool anyDigit = false;
     int64_t exponent10 = 0;
     bool sticky = false;  // a non-zero digit beyond the collected ones
@@ -131,7 +131,7 @@ void TrimFraction(Text16& text, char16_t point) {
 }  // namespace
 
 Text16 DoubleToText(double value) {
-    const Text fixed = FormatFixed6(value);
+    const AsciiText fixed = FormatFixed6(value);
     const char16_t point = GetDecimalPointChar();
     Text16 text;
     text.reserve(fixed.size());

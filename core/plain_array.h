@@ -176,5 +176,5 @@ class PlainArray {
 };
 
 // Text in single bytes (ASCII digits and signs) and in UTF-16 code units.
-using Text = PlainArray<char>;
+using AsciiText = PlainArray<char>;
 using Text16 = PlainArray<char16_t>;

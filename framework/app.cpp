@@ -2,9 +2,6 @@
 
 #include <commctrl.h>
 
-#include <string>
-#include <vector>
-
 #include "app_name.h"
 #include "wnd.h"
 
@@ -13,24 +10,15 @@ namespace {
 // The process's one application object, as the entry routine must find it.
 CWinApp* g_application = nullptr;
 
-std::wstring ModulePath(HINSTANCE instance) {
-    std::vector<wchar_t> buffer(MAX_PATH);
+CString ModulePath(HINSTANCE instance) {
+    PlainArray<wchar_t> buffer(MAX_PATH, L'\0');
     for (;;) {
         const DWORD size = static_cast<DWORD>(buffer.size());
         const DWORD length = ::GetModuleFileNameW(instance, buffer.data(), size);
-        if (length == 0) return std::wstring();
-        if (length < size) return std::wstring(buffer.data(), length);
-        buffer.resize(buffer.size() * 2);  // truncated: try again with more room
+        if (length == 0) return CString();
+        if (length < size) return CString(buffer.data(), static_cast<int>(length));
+        buffer.resize(buffer.size() * 2, L'\0');  // truncated: try again with more room
     }
-}
-
-std::u16string_view AsU16(const std::wstring& text) {
-    static_assert(sizeof(wchar_t) == sizeof(char16_t), "UTF-16 wchar_t expected");
-    return std::u16string_view(reinterpret_cast<const char16_t*>(text.data()), text.size());
-}
-
-CString FromU16(const std::u16string& text) {
-    return CString(reinterpret_cast<LPCWSTR>(text.c_str()), static_cast<int>(text.size()));
 }
 
 }  // namespace
@@ -41,23 +29,6 @@ CWinApp::CWinApp(LPCWSTR) {
 
 CWinApp::~CWinApp() {
     if (g_application == this) g_application = nullptr;
-}
-
-int CWinApp::Run() {
-    if (m_pMainWnd != nullptr) {
-        MSG msg{};
-        while (::GetMessageW(&msg, nullptr, 0, 0) > 0) {
-            bool handled = false;
-            for (HWND h = msg.hwnd; h != nullptr && !handled; h = ::GetParent(h)) {
-                CWnd* wnd = CWnd::FromHandlePermanent(h);
-                handled = wnd != nullptr && wnd->PreTranslateMessage(&msg);
-            }
-            if (handled) continue;
-            ::TranslateMessage(&msg);
-            ::DispatchMessageW(&msg);
-        }
-    }
-    return ExitInstance();
 }
 
 HICON CWinApp::LoadIcon(UINT id) const {
@@ -99,9 +70,9 @@ BOOL AfxWinInit(HINSTANCE instance, HINSTANCE, LPWSTR cmdLine, int cmdShow) {
     app->m_hInstance = instance;
     app->m_lpCmdLine = cmdLine;
     app->m_nCmdShow = cmdShow;
-    const std::wstring path = ModulePath(instance);
-    app->m_strAppName = FromU16(AppNameFromModulePath(AsU16(path)));
-    app->m_strHelpFilePath = FromU16(HelpFilePathFromModulePath(AsU16(path)));
+    const CString path = ModulePath(instance);
+    app->m_strAppName = FromUtf16(AppNameFromModulePath(AsUtf16(path)));
+    app->m_strHelpFilePath = FromUtf16(HelpFilePathFromModulePath(AsUtf16(path)));
     app->m_pszAppName = app->m_strAppName.GetString();
     app->m_pszHelpFilePath = app->m_strHelpFilePath.GetString();
     return TRUE;
@@ -116,14 +87,11 @@ int AfxWinMain(HINSTANCE instance, HINSTANCE prevInstance, LPWSTR cmdLine, int c
     CWinApp* app = AfxGetApp();
     if (app != nullptr && AfxWinInit(instance, prevInstance, cmdLine, cmdShow) &&
         app->InitApplication()) {
-        if (app->InitInstance()) {
-            result = app->Run();
-        } else {
-            // The main window may have lived in InitInstance's own frame:
-            // the reference is dropped, never followed.
-            app->m_pMainWnd = nullptr;
-            result = app->ExitInstance();
-        }
+        app->InitInstance();
+        // The main window may have lived in InitInstance's own frame: the
+        // reference is dropped, never followed.
+        app->m_pMainWnd = nullptr;
+        result = app->ExitInstance();
     }
     AfxWinTerm();
     return result;

@@ -16,12 +16,11 @@ class CWinApp : public CCmdTarget {
     ~CWinApp() override;
 
     virtual BOOL InitApplication() { return TRUE; }
-    // FALSE ends the program after InitInstance instead of running a loop.
+    // Runs the program (a dialog-based program runs its dialog here). The
+    // program ends when it returns; there is no application message loop.
     virtual BOOL InitInstance() { return FALSE; }
     // Saves nothing; returns the exit code.
     virtual int ExitInstance() { return 0; }
-    // The message loop used when InitInstance returns TRUE.
-    virtual int Run();
 
     // Does nothing on current systems (they draw the 3-D look themselves).
     BOOL Enable3dControlsStatic() { return TRUE; }
@@ -56,7 +55,7 @@ BOOL AfxWinInit(HINSTANCE instance, HINSTANCE prevInstance, LPWSTR cmdLine, int 
 // Releases what the layer keeps for the thread (temporary window wrappers).
 void AfxWinTerm();
 // The process entry routine: AfxWinInit, InitApplication, InitInstance, then
-// the loop or the exit processing. Never follows a stale main-window reference.
+// the exit processing. Never follows a stale main-window reference.
 int AfxWinMain(HINSTANCE instance, HINSTANCE prevInstance, LPWSTR cmdLine, int cmdShow);
 
 CWinApp* AfxGetApp();

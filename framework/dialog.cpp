@@ -1,7 +1,6 @@
 #include "dialog.h"
 
 #include <cstring>
-#include <vector>
 
 #include "app.h"
 
@@ -22,15 +21,15 @@ T ReadAt(const BYTE* data, size_t offset) {
     return value;
 }
 
-std::wstring FromGbk(const BYTE* bytes, DWORD count) {
-    if (count == 0) return std::wstring();
+CString FromGbk(const BYTE* bytes, DWORD count) {
+    if (count == 0) return CString();
     const auto* text = reinterpret_cast<const char*>(bytes);
     const int length = static_cast<int>(count);
     const int wide = ::MultiByteToWideChar(kInitialDataCodePage, 0, text, length, nullptr, 0);
-    if (wide <= 0) return std::wstring();
-    std::vector<wchar_t> buffer(static_cast<size_t>(wide) + 1, L'\0');
+    if (wide <= 0) return CString();
+    PlainArray<wchar_t> buffer(static_cast<size_t>(wide) + 1, L'\0');
     ::MultiByteToWideChar(kInitialDataCodePage, 0, text, length, buffer.data(), wide);
-    return std::wstring(buffer.data());  // up to the first zero
+    return CString(buffer.data());  // up to the first zero
 }
 
 bool NoModifierDown() {
@@ -69,7 +68,6 @@ int CDialog::DoModal() {
     m_hWndOwner = owner;
     m_nModalResult = -1;
     m_bEndModal = false;
-    m_bInitDone = false;
 
     const HWND dialog = ::CreateDialogIndirectParamW(instance, dialogTemplate, owner, &DialogProc,
                                                      reinterpret_cast<LPARAM>(this));
@@ -142,17 +140,10 @@ INT_PTR CALLBACK CDialog::DialogProc(HWND hWnd, UINT message, WPARAM wParam, LPA
     // then on the window's messages come to the object directly.
     if (message == WM_INITDIALOG && CWnd::FromHandlePermanent(hWnd) == nullptr) {
         auto* dialog = reinterpret_cast<CDialog*>(lParam);
-        if (dialog == nullptr || dialog->m_hWnd != nullptr) return FALSE;
-        dialog->AttachDialogWindow(hWnd);
-        return static_cast<INT_PTR>(dialog->DispatchToObject(message, wParam, lParam));
+        if (dialog == nullptr || !dialog->SubclassWindow(hWnd)) return FALSE;
+        return static_cast<INT_PTR>(FrameworkWndProc(hWnd, message, wParam, lParam));
     }
     return FALSE;
-}
-
-void CDialog::AttachDialogWindow(HWND hWnd) {
-    Attach(hWnd);
-    m_pfnSuper = reinterpret_cast<WNDPROC>(
-        ::SetWindowLongPtrW(hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&FrameworkWndProc)));
 }
 
 LRESULT CDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -164,7 +155,6 @@ LRESULT CDialog::HandleInitDialog() {
     RECT before{};
     ::GetWindowRect(m_hWnd, &before);
     const BOOL focusFirst = OnInitDialog();
-    m_bInitDone = true;
     RECT after{};
     ::GetWindowRect(m_hWnd, &after);
     // Centre unless the template asks the system to, or the dialog placed itself.
@@ -229,9 +219,9 @@ void CDialog::AddInitialData() {
         pos += 8;
         if (count > size - pos) break;
         if (message == kAddStringRecord) {
-            const std::wstring text = FromGbk(data + pos, count);
+            const CString text = FromGbk(data + pos, count);
             if (const HWND control = ::GetDlgItem(m_hWnd, controlId)) {
-                ::SendMessageW(control, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
+                ::SendMessageW(control, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.GetString()));
             }
         }
         pos += count;

@@ -29,7 +29,6 @@ class CDialog : public CWnd {
     // Dialog units to pixels, by this dialog's font.
     void MapDialogRect(LPRECT rect) const { ::MapDialogRect(m_hWnd, rect); }
 
-    UINT GetTemplateId() const { return m_nIDTemplate; }
     // 0x20000 + template id: the dialog's help topic.
     DWORD GetHelpContextId() const override;
 
@@ -40,7 +39,6 @@ class CDialog : public CWnd {
 
    private:
     static INT_PTR CALLBACK DialogProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
-    void AttachDialogWindow(HWND hWnd);
     LRESULT HandleInitDialog();
     void AddInitialData();
     void CenterOverOwner();
@@ -52,5 +50,4 @@ class CDialog : public CWnd {
     HWND m_hWndOwner = nullptr;
     int m_nModalResult = -1;
     bool m_bEndModal = false;
-    bool m_bInitDone = false;
 };

@@ -1,38 +1,39 @@
 #pragma once
-// HandleMap: values looked up by window handle. A thread has a handful of
-// windows, so a vector kept sorted by handle is smaller than a hash table
-// and at least as fast.
+// HandleMap: plain values looked up by window handle. A thread has a
+// handful of windows, so an array kept sorted by handle is smaller than a
+// hash table and at least as fast.
 #include <windows.h>
 
 #include <algorithm>
 #include <functional>
-#include <utility>
-#include <vector>
+
+#include "plain_array.h"
 
 template <typename Value>
 class HandleMap {
    public:
     // The value stored for `handle`, or null.
     Value* Find(HWND handle) {
-        auto it = LowerBound(handle);
-        return it != m_entries.end() && it->handle == handle ? &it->value : nullptr;
+        const size_t at = LowerBound(handle);
+        return at < m_entries.size() && m_entries[at].handle == handle ? &m_entries[at].value
+                                                                        : nullptr;
     }
 
     // The value stored for `handle`; a value-initialised one is added first
     // if there is none.
     Value& operator[](HWND handle) {
-        auto it = LowerBound(handle);
-        if (it == m_entries.end() || it->handle != handle) {
-            it = m_entries.insert(it, Entry{handle, Value()});
+        const size_t at = LowerBound(handle);
+        if (at == m_entries.size() || m_entries[at].handle != handle) {
+            m_entries.insert(at, 1, Entry{handle, Value()});
         }
-        return it->value;
+        return m_entries[at].value;
     }
 
     // Removes the value for `handle`; false if there was none.
     bool Erase(HWND handle) {
-        auto it = LowerBound(handle);
-        if (it == m_entries.end() || it->handle != handle) return false;
-        m_entries.erase(it);
+        const size_t at = LowerBound(handle);
+        if (at == m_entries.size() || m_entries[at].handle != handle) return false;
+        m_entries.erase(at, 1);
         return true;
     }
 
@@ -52,11 +53,12 @@ class HandleMap {
         Value value;
     };
 
-    typename std::vector<Entry>::iterator LowerBound(HWND handle) {
-        return std::lower_bound(
+    size_t LowerBound(HWND handle) const {
+        const Entry* found = std::lower_bound(
             m_entries.begin(), m_entries.end(), handle,
             [](const Entry& entry, HWND key) { return std::less<HWND>()(entry.handle, key); });
+        return static_cast<size_t>(found - m_entries.begin());
     }
 
-    std::vector<Entry> m_entries;
+    PlainArray<Entry> m_entries;
 };

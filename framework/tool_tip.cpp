@@ -2,8 +2,6 @@
 
 #include <commctrl.h>
 
-#include <vector>
-
 #include "app.h"
 
 namespace {
@@ -62,7 +60,7 @@ CString CToolTipCtrl::GetText(CWnd* wnd, UINT_PTR toolId) const {
     if (m_hWnd == nullptr) return CString();
     // Some versions copy the whole text whatever size they are told, so the
     // buffer is far larger than any tip this program shows.
-    std::vector<wchar_t> text(32768, L'\0');
+    PlainArray<wchar_t> text(32768, L'\0');
     TTTOOLINFOW info = MakeToolInfo(wnd, toolId);
     info.lpszText = text.data();
     SendMessage(TTM_GETTEXTW, text.size(), reinterpret_cast<LPARAM>(&info));

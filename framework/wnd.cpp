@@ -1,8 +1,6 @@
 #include "wnd.h"
 
 #include <cstdlib>
-#include <memory>
-#include <vector>
 
 #include "app.h"
 #include "data_exchange.h"
@@ -13,8 +11,15 @@ namespace {
 // Windows belong to the thread that created them, and so do these maps.
 struct ThreadMaps {
     HandleMap<CWnd*> permanent;
-    HandleMap<std::unique_ptr<CWnd>> temporary;
+    HandleMap<CWnd*> temporary;  // owned: wrappers made by FromHandle
 };
+
+// A temporary wrapper never owned its window: its handle is cleared first
+// so that its destructor leaves the window alone.
+void DeleteWrapper(CWnd* wrapper) {
+    wrapper->m_hWnd = nullptr;
+    delete wrapper;
+}
 
 // Each thread's maps hang off a Win32 TLS slot: C++ thread_local would link
 // a thread library and emulated TLS into the program.
@@ -74,21 +79,18 @@ CWnd* CWnd::FromHandlePermanent(HWND hWnd) {
 CWnd* CWnd::FromHandle(HWND hWnd) {
     if (hWnd == nullptr) return nullptr;
     if (CWnd* permanent = FromHandlePermanent(hWnd)) return permanent;
-    auto& slot = CreateMaps().temporary[hWnd];
-    if (!slot) {
-        slot = std::make_unique<CWnd>();
+    CWnd*& slot = CreateMaps().temporary[hWnd];
+    if (slot == nullptr) {
+        slot = new CWnd;
         slot->m_hWnd = hWnd;
     }
-    return slot.get();
+    return slot;
 }
 
 void CWnd::DeleteTempMap() {
     ThreadMaps* maps = CurrentMaps();
     if (maps == nullptr) return;
-    // The wrappers never owned their windows: clear the handles first so
-    // that their destructors leave the windows alone.
-    maps->temporary.ForEach(
-        [](HWND, std::unique_ptr<CWnd>& wrapper) { wrapper->m_hWnd = nullptr; });
+    maps->temporary.ForEach([](HWND, CWnd* wrapper) { DeleteWrapper(wrapper); });
     maps->temporary.Clear();
     ReleaseMapsIfEmpty();
 }
@@ -98,8 +100,8 @@ void CWnd::Attach(HWND hWnd) {
     ThreadMaps& maps = CreateMaps();
     maps.permanent[hWnd] = this;
     // A temporary wrapper of the same handle would now be misleading.
-    if (std::unique_ptr<CWnd>* temporary = maps.temporary.Find(hWnd)) {
-        (*temporary)->m_hWnd = nullptr;
+    if (CWnd** temporary = maps.temporary.Find(hWnd)) {
+        DeleteWrapper(*temporary);
         maps.temporary.Erase(hWnd);
     }
 }
@@ -287,7 +289,7 @@ void CWnd::GetWindowText(CString& text) const {
 CString CWnd::GetWindowText() const {
     const int length = ::GetWindowTextLengthW(m_hWnd);
     if (length <= 0) return CString();
-    std::vector<wchar_t> buffer(static_cast<size_t>(length) + 1, L'\0');
+    PlainArray<wchar_t> buffer(static_cast<size_t>(length) + 1, L'\0');
     const int copied = ::GetWindowTextW(m_hWnd, buffer.data(), length + 1);
     return CString(buffer.data(), copied > 0 ? copied : 0);
 }

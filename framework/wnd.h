@@ -61,9 +61,6 @@ class CWnd : public CCmdTarget {
 
     // Window helpers.
     DWORD GetStyle() const { return static_cast<DWORD>(::GetWindowLongPtrW(m_hWnd, GWL_STYLE)); }
-    DWORD GetExStyle() const {
-        return static_cast<DWORD>(::GetWindowLongPtrW(m_hWnd, GWL_EXSTYLE));
-    }
     CWnd* GetDlgItem(int id) const;
     CWnd* GetParent() const;
     UINT GetDlgCtrlID() const { return static_cast<UINT>(::GetDlgCtrlID(m_hWnd)); }
@@ -137,7 +134,6 @@ class CWnd : public CCmdTarget {
 
    private:
     friend LRESULT CALLBACK FrameworkWndProc(HWND, UINT, WPARAM, LPARAM);
-    friend class CDialog;
     LRESULT DispatchToObject(UINT message, WPARAM wParam, LPARAM lParam);
 
     WNDPROC m_pfnSuper = nullptr;         // the window's original procedure

@@ -753,7 +753,7 @@ TEST_P(RealRegistryRead, ReadsTextWholeOrNothing) {
     const std::wstring key = L"TarvexTest.Values\\shell\\open\\command";
     sandbox.SetDefault(key, c.type, c.createValue ? c.data.data() : nullptr,
                        static_cast<DWORD>(c.data.size() * sizeof(wchar_t)));
-    EXPECT_EQ(SystemLinkPlatform().ReadClassesRootDefault(key), c.expected);
+    EXPECT_EQ(SystemLinkPlatform().ReadClassesRootDefault(key.c_str()), c.expected);
 }
 
 std::vector<wchar_t> Chars(const std::wstring& text, bool terminated = true) {

@@ -4,18 +4,18 @@
 
 #include "cursor_release.h"
 
-intptr_t ScriptedLinkPlatform::OpenTarget(HWND owner, const std::wstring& file) {
+intptr_t ScriptedLinkPlatform::OpenTarget(HWND owner, LPCWSTR file) {
     opens.push_back({owner, file});
     return m_nextResult < openResults.size() ? openResults[m_nextResult++] : 2;
 }
 
-std::optional<std::wstring> ScriptedLinkPlatform::ReadClassesRootDefault(
-    const std::wstring& subKey) {
+std::optional<CString> ScriptedLinkPlatform::ReadClassesRootDefault(LPCWSTR subKey) {
     reads.push_back(subKey);
     if (useRealRegistry) return SystemLinkPlatform().ReadClassesRootDefault(subKey);
     const auto found = classesRoot.find(subKey);
-    if (found == classesRoot.end()) return std::nullopt;
-    return found->second;
+    if (found == classesRoot.end() || !found->second) return std::nullopt;
+    const std::wstring& value = *found->second;
+    return CString(value.c_str(), static_cast<int>(value.size()));
 }
 
 namespace {

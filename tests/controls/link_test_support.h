@@ -20,8 +20,8 @@ struct OpenRequest {
 // Answers the label's requests from a script and records them.
 class ScriptedLinkPlatform : public LinkPlatform {
    public:
-    intptr_t OpenTarget(HWND owner, const std::wstring& file) override;
-    std::optional<std::wstring> ReadClassesRootDefault(const std::wstring& subKey) override;
+    intptr_t OpenTarget(HWND owner, LPCWSTR file) override;
+    std::optional<CString> ReadClassesRootDefault(LPCWSTR subKey) override;
     void Beep(UINT type) override { beeps.push_back(type); }
 
     // Results of successive open requests; when they run out, 2 (file not found).

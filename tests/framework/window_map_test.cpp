@@ -56,9 +56,10 @@ TEST(HandleMapTest, AgreesWithAnOrderedMapThroughMixedInsertsAndErases) {
 }
 
 TEST(HandleMapTest, MissingEntryStartsValueInitialised) {
-    HandleMap<std::unique_ptr<int>> map;
+    HandleMap<int*> map;
     EXPECT_EQ(map[FakeHandle(8)], nullptr);
-    map[FakeHandle(8)] = std::make_unique<int>(5);
+    int five = 5;
+    map[FakeHandle(8)] = &five;
     map[FakeHandle(4)];
     EXPECT_EQ(*map[FakeHandle(8)], 5) << "adding another entry keeps the value";
     EXPECT_EQ(map.GetCount(), 2u);
