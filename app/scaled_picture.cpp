@@ -50,12 +50,13 @@ HWND CScaledPicture::Attach(CDialog& dialog, const CRect& templateRect) {
 
     CBitmap copy;
     if (!copy.CreateResampled(shown, target.width, target.height)) return picture;
-    // The static gives back the bitmap it showed. That is the template's own
-    // (the control's to keep) unless the control had made a copy of its own,
-    // which is then ours to delete.
+    // The static hands back the bitmap it showed: the one it loaded from the
+    // template, or its own copy of it. Either way it lets go of it, and only
+    // a bitmap it still holds would it delete when it goes: the one handed
+    // back is ours to delete.
     const auto previous = reinterpret_cast<HBITMAP>(::SendMessageW(
         picture, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(copy.GetSafeHandle())));
-    if (previous != nullptr && previous != shown) ::DeleteObject(previous);
+    if (previous != nullptr) ::DeleteObject(previous);
     m_scaled.Attach(copy.Detach());
     return picture;
 }

@@ -221,7 +221,8 @@ void CDialog::AddInitialData() {
         if (message == kAddStringRecord) {
             const CString text = FromGbk(data + pos, count);
             if (const HWND control = ::GetDlgItem(m_hWnd, controlId)) {
-                ::SendMessageW(control, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.GetString()));
+                ::SendMessageW(control, CB_ADDSTRING, 0,
+                               reinterpret_cast<LPARAM>(text.GetString()));
             }
         }
         pos += count;

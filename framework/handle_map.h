@@ -16,7 +16,7 @@ class HandleMap {
     Value* Find(HWND handle) {
         const size_t at = LowerBound(handle);
         return at < m_entries.size() && m_entries[at].handle == handle ? &m_entries[at].value
-                                                                        : nullptr;
+                                                                       : nullptr;
     }
 
     // The value stored for `handle`; a value-initialised one is added first

@@ -16,6 +16,7 @@
 #include "dialog_script.h"
 #include "resource.h"
 #include "test_app.h"
+#include "thread_resources.h"
 
 namespace {
 
@@ -212,6 +213,22 @@ TEST(DpiScaling, PictureFitsItsTemplateBoxAtTheDialogsScale) {
     if (dpi != 96) {
         EXPECT_EQ(GetObjectType(shownDuringRun), 0u) << "the copy goes with the dialog";
     }
+}
+
+// Each run of the dialog gives back every bitmap it made or replaced: the
+// picture static hands back the template's bitmap when it takes the scaled
+// copy, and nothing else will ever delete that one. At 96 DPI nothing is
+// replaced, and the static deletes the bitmap it loaded when it goes (Wine's
+// static never does, which a count there would see).
+TEST(DpiScaling, ReplacedPictureLeavesNoBitmapBehind) {
+    if (ScreenDpi() == 96) GTEST_SKIP() << "the template's own picture is shown at 96 DPI";
+    RunMainDialog([](HWND) {});  // the first run may set up what the process keeps
+    const int before = CountGdiObjects().Of(GdiCountIsProbed() ? OBJ_BITMAP : 0);
+    ASSERT_GT(before, 0) << "the count must see something to compare";
+    constexpr int kRuns = 3;
+    for (int run = 0; run < kRuns; ++run) RunMainDialog([](HWND) {});
+    EXPECT_EQ(CountGdiObjects().Of(GdiCountIsProbed() ? OBJ_BITMAP : 0), before)
+        << "after " << kRuns << " more runs at " << ScreenDpi() << " DPI";
 }
 
 // The window icon and the about icon are the icon group's image for the
