@@ -58,12 +58,9 @@ class CString {
 // but the units themselves.
 static_assert(sizeof(wchar_t) == sizeof(char16_t), "UTF-16 wchar_t expected");
 
-inline std::u16string_view AsUtf16(LPCWSTR text, size_t length) {
-    return std::u16string_view(reinterpret_cast<const char16_t*>(text), length);
-}
-
 inline std::u16string_view AsUtf16(const CString& text) {
-    return AsUtf16(text.GetString(), static_cast<size_t>(text.GetLength()));
+    return std::u16string_view(reinterpret_cast<const char16_t*>(text.GetString()),
+                               static_cast<size_t>(text.GetLength()));
 }
 
 inline CString FromUtf16(std::u16string_view text) {

@@ -29,7 +29,7 @@ T Take(const uint8_t*& data, size_t& size) {
 // The command must be a prefix of the template, cut before a placeholder
 // (or not at all), followed by one space and the whole target.
 void CheckFallbackCommand(std::u16string_view commandTemplate, std::u16string_view target) {
-    const std::u16string command = BuildFallbackCommand(commandTemplate, target);
+    const std::u16string command(BuildFallbackCommand(commandTemplate, target));
     Require(command.size() >= target.size() + 1);
     const size_t kept = command.size() - target.size() - 1;
     Require(kept <= commandTemplate.size());
@@ -50,7 +50,7 @@ void CheckFallbackCommand(std::u16string_view commandTemplate, std::u16string_vi
 }
 
 void CheckErrorText(int32_t code) {
-    const std::u16string text = OpenErrorText(code);
+    const std::u16string text(OpenErrorText(code));
     const std::u16string_view prefix = u"Unable to open hyperlink:\n\n";
     Require(text.compare(0, prefix.size(), prefix) == 0);
     Require(text.size() > prefix.size());

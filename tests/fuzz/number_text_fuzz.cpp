@@ -30,7 +30,7 @@ void CheckCountRoundTrip(uint32_t count) {
 // A size's text, read back, must print as the same text.
 void CheckSizeRoundTrip(double size) {
     if (!std::isfinite(size)) return;
-    const std::u16string shown = DoubleToText(size);
+    const std::u16string shown(DoubleToText(size));
     double readBack = 12345.0;
     TextToDouble(shown, readBack, 0.0);
     Require(std::isfinite(readBack));
