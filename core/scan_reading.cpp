@@ -1,7 +1,6 @@
 #include "scan_reading.h"
 
 #include <cmath>
-#include <cstdio>
 
 #include "number_text.h"
 
@@ -32,6 +31,13 @@ std::u16string Quoted(std::u16string_view name) {
     return u"“" + std::u16string(name) + u"”";
 }
 
+// "0x8007000E": how the platform's error codes are looked up.
+std::u16string HexCode(uint32_t code) {
+    std::u16string text = u"0x";
+    for (int shift = 28; shift >= 0; shift -= 4) text += u"0123456789ABCDEF"[(code >> shift) & 0xF];
+    return text;
+}
+
 std::u16string FailureCause(const ScanOutcome& outcome) {
     switch (outcome.failure) {
         case ScanFailure::NotAnImage: return u"不是可识别的图像文件";
@@ -47,10 +53,7 @@ std::u16string FailureCause(const ScanOutcome& outcome) {
         case ScanFailure::None:
         case ScanFailure::Other: break;
     }
-    char code[16];
-    std::snprintf(code, sizeof code, "0x%08X", static_cast<unsigned>(outcome.errorCode));
-    return u"读取时出错（错误代码 " +
-           std::u16string(code, code + std::char_traits<char>::length(code)) + u"）";
+    return u"读取时出错（错误代码 " + HexCode(outcome.errorCode) + u"）";
 }
 
 std::u16string RecordedLine(const std::optional<Dpi>& recorded) {
@@ -62,9 +65,7 @@ std::u16string RecordedLine(const std::optional<Dpi>& recorded) {
 }
 
 std::u16string CountLine(size_t droppedCount) {
-    char count[24];
-    std::snprintf(count, sizeof count, "%zu", droppedCount);
-    return u"共拖入 " + std::u16string(count, count + std::char_traits<char>::length(count)) +
+    return u"共拖入 " + UIntToText(static_cast<uint32_t>(droppedCount)) +
            u" 个文件，只读取了第一个";
 }
 

@@ -1,0 +1,10 @@
+#pragma once
+// Reads a scan's first image through the platform's image codecs: its size
+// and the resolution the file records. Header and metadata only: the pixels
+// are never decoded, and the file is opened for reading only.
+#include <string>
+
+#include "scan_reading.h"
+
+// Needs COM on the calling thread (the drop target starts OLE).
+ScanOutcome ReadScanFile(const std::wstring& path);
