@@ -19,6 +19,8 @@ class CCalculatorDlg : public CDialog, public CFileDropSink {
     // pixel field, row 2 is computed as its "=" would when its size is set,
     // and a balloon at the field says what was read (or why nothing was).
     void OnFilesDropped(const std::wstring& first, size_t count) override;
+    // The next click or key takes that balloon away.
+    BOOL PreTranslateMessage(MSG* msg) override;
 
    protected:
     void DoDataExchange(CDataExchange* dx) override;
@@ -36,8 +38,6 @@ class CCalculatorDlg : public CDialog, public CFileDropSink {
     void OnCalcDpi();
     void OnTimer(UINT_PTR timerId);
     void OnDestroy();
-    // The next click or key takes the balloon away.
-    BOOL PreTranslateMessage(MSG* msg) override;
 
     CMyEdit m_editSize2;
     CMyEdit m_editPixels;

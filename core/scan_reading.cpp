@@ -50,6 +50,7 @@ std::u16string FailureCause(const ScanOutcome& outcome) {
         case ScanFailure::SizeOutOfRange:
             return u"图像尺寸不可信（宽 " + UIntToText(outcome.width) + u" × 高 " +
                    UIntToText(outcome.height) + u" 像素）";
+        case ScanFailure::TooLarge: return u"图像太大，系统无法打开";
         case ScanFailure::None:
         case ScanFailure::Other: break;
     }
@@ -129,7 +130,9 @@ ScanFailure FailureFromHresult(uint32_t hresult) {
     constexpr uint32_t kUnspecified = 0x80004005;        // E_FAIL
     constexpr uint32_t kSharingViolation = 0x80070020;
     constexpr uint32_t kAccessDenied = 0x80070005;
+    constexpr uint32_t kOutOfMemory = 0x8007000E;
     if (hresult == kComponentNotFound) return ScanFailure::NotAnImage;
+    if (hresult == kOutOfMemory) return ScanFailure::TooLarge;
     if ((hresult & 0xFFFF0000u) == kCodecFacility) return ScanFailure::Damaged;
     if (hresult == kEndOfFile || hresult == kFileInvalid || hresult == kUnspecified) {
         return ScanFailure::Damaged;

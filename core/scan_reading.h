@@ -73,6 +73,7 @@ enum class ScanFailure {
     Locked,
     AccessDenied,
     SizeOutOfRange,
+    TooLarge,  // the codec ran out of memory opening it
     Other,
 };
 

@@ -196,8 +196,8 @@ TEST(ScanFailures, CodecErrorsByCause) {
         {0x800703EE, ScanFailure::Damaged},     // file invalid
         {0x80004005, ScanFailure::Damaged},     // unspecified
         {0x80070020, ScanFailure::Locked},     {0x80070005, ScanFailure::AccessDenied},
-        {0x8007000E, ScanFailure::Other},  // out of memory
-        {0x80040154, ScanFailure::Other},  // class not registered
+        {0x8007000E, ScanFailure::TooLarge},  // out of memory
+        {0x80040154, ScanFailure::Other},     // class not registered
     };
     for (const auto& c : cases) {
         EXPECT_EQ(FailureFromHresult(c.hresult), c.expected) << std::hex << c.hresult;
@@ -379,8 +379,10 @@ TEST(ScanNotices, EachFailureHasItsOwnText) {
          u"无法读取“扫描.pdf”：没有读取这个文件的权限。"},
         {"size out of range", CheckedImageSize(Read(100000, 100000, Dpi{300, 300})), 0, 300, 1,
          u"无法读取“扫描.pdf”：图像尺寸不可信（宽 100000 × 高 100000 像素）。"},
-        {"other", Failed(ScanFailure::Other, 0x8007000E), 0, std::nullopt, 1,
-         u"无法读取“扫描.pdf”：读取时出错（错误代码 0x8007000E）。"},
+        {"too large to open", Failed(ScanFailure::TooLarge, 0x8007000E), 0, std::nullopt, 1,
+         u"无法读取“扫描.pdf”：图像太大，系统无法打开。"},
+        {"other", Failed(ScanFailure::Other, 0x80040154), 0, std::nullopt, 1,
+         u"无法读取“扫描.pdf”：读取时出错（错误代码 0x80040154）。"},
         {"two files, the first fails", Failed(ScanFailure::NotAnImage), 0, std::nullopt, 2,
          u"无法读取“扫描.pdf”：不是可识别的图像文件。\n共拖入 2 个文件，只读取了第一个"},
     };
