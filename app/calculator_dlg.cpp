@@ -11,6 +11,10 @@ namespace {
 // Starts the drop target once the message queue has run dry, so that OLE
 // costs the first paint nothing.
 constexpr UINT_PTR kStartDropTimer = 1;
+// A drop from another program ends with that program's window going and
+// ours coming up, which can cover the balloon: it comes up again after that.
+constexpr UINT_PTR kRaiseTipTimer = 2;
+constexpr UINT kRaiseTipDelayMs = 300;
 
 CString FromU16(const std::u16string& text) {
     return CString(reinterpret_cast<LPCWSTR>(text.c_str()), static_cast<int>(text.size()));
@@ -73,14 +77,19 @@ BOOL CCalculatorDlg::OnInitDialog() {
 }
 
 void CCalculatorDlg::OnTimer(UINT_PTR timerId) {
+    ::KillTimer(m_hWnd, timerId);
+    if (timerId == kRaiseTipTimer) {
+        m_scanTip.KeepOnTop();
+        return;
+    }
     if (timerId != kStartDropTimer) return;
-    ::KillTimer(m_hWnd, kStartDropTimer);
     // Without OLE the window simply takes no drops.
     m_fileDrop.Register(m_hWnd);
 }
 
 void CCalculatorDlg::OnDestroy() {
     ::KillTimer(m_hWnd, kStartDropTimer);
+    ::KillTimer(m_hWnd, kRaiseTipTimer);
     m_fileDrop.Revoke();
 }
 
@@ -112,6 +121,7 @@ void CCalculatorDlg::OnFilesDropped(const std::wstring& first, size_t count) {
         m_calc.m_nSide, computed, count);
     m_scanTip.Show(this, &m_editPixels, FromU16(notice.title), FromU16(notice.text),
                    notice.isError);
+    ::SetTimer(m_hWnd, kRaiseTipTimer, kRaiseTipDelayMs, nullptr);
 }
 
 void CCalculatorDlg::OnOK() {}

@@ -40,6 +40,14 @@ void CBalloonTip::Show(CWnd* owner, CWnd* anchor, LPCWSTR title, LPCWSTR text, b
     m_bShowing = true;
 }
 
+void CBalloonTip::KeepOnTop() {
+    if (!m_bShowing || m_hWnd == nullptr) return;
+    // Shown afresh: a window that appears goes on top of all its kind.
+    TTTOOLINFOW info = ToolOf(m_pOwner);
+    SendMessage(TTM_TRACKACTIVATE, FALSE, reinterpret_cast<LPARAM>(&info));
+    SendMessage(TTM_TRACKACTIVATE, TRUE, reinterpret_cast<LPARAM>(&info));
+}
+
 void CBalloonTip::Hide() {
     if (!m_bShowing) return;
     m_bShowing = false;

@@ -15,6 +15,8 @@ class CBalloonTip : public CToolTipCtrl {
     // creating the balloon on first use.
     void Show(CWnd* owner, CWnd* anchor, LPCWSTR title, LPCWSTR text, bool isError);
     void Hide();
+    // Shows a showing balloon afresh, above whatever came up over it.
+    void KeepOnTop();
     bool IsShowing() const { return m_bShowing; }
 
    private:
