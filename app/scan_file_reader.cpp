@@ -57,24 +57,16 @@ std::optional<uint64_t> QueryUnsigned(IWICMetadataQueryReader* reader, LPCWSTR q
     return result;
 }
 
-// The PNG pHYs chunk.
-void AddPngDensity(IWICMetadataQueryReader* reader, std::vector<RecordedDensity>& entries) {
-    const auto unit = QueryUnsigned(reader, L"/pHYs/UnitSpecifier");
-    const auto x = QueryUnsigned(reader, L"/pHYs/PixelsPerUnitX");
-    const auto y = QueryUnsigned(reader, L"/pHYs/PixelsPerUnitY");
+// A density entry read as three numbers (a PNG pHYs chunk, a JFIF header):
+// the unit's code and the density in X and in Y.
+void AddDensity(IWICMetadataQueryReader* reader, const LPCWSTR (&queries)[3],
+                DensityUnit (*unitOf)(uint32_t), std::vector<RecordedDensity>& entries) {
+    const auto unit = QueryUnsigned(reader, queries[0]);
+    const auto x = QueryUnsigned(reader, queries[1]);
+    const auto y = QueryUnsigned(reader, queries[2]);
     if (!unit || !x || !y) return;
-    entries.push_back({static_cast<double>(*x), static_cast<double>(*y),
-                       PngDensityUnit(static_cast<uint32_t>(*unit))});
-}
-
-// The JFIF header's density.
-void AddJfifDensity(IWICMetadataQueryReader* reader, std::vector<RecordedDensity>& entries) {
-    const auto unit = QueryUnsigned(reader, L"/app0/{ushort=1}");
-    const auto x = QueryUnsigned(reader, L"/app0/{ushort=2}");
-    const auto y = QueryUnsigned(reader, L"/app0/{ushort=3}");
-    if (!unit || !x || !y) return;
-    entries.push_back({static_cast<double>(*x), static_cast<double>(*y),
-                       JfifDensityUnit(static_cast<uint32_t>(*unit))});
+    entries.push_back(
+        {static_cast<double>(*x), static_cast<double>(*y), unitOf(static_cast<uint32_t>(*unit))});
 }
 
 // XResolution, YResolution and ResolutionUnit of a TIFF or EXIF directory.
@@ -102,9 +94,12 @@ std::vector<RecordedDensity> MetadataDensities(IWICBitmapDecoder* decoder,
         return entries;
     }
     if (IsEqualGUID(container, GUID_ContainerFormatPng)) {
-        AddPngDensity(reader.Get(), entries);
+        const LPCWSTR pHYs[3] = {L"/pHYs/UnitSpecifier", L"/pHYs/PixelsPerUnitX",
+                                 L"/pHYs/PixelsPerUnitY"};
+        AddDensity(reader.Get(), pHYs, &PngDensityUnit, entries);
     } else if (IsEqualGUID(container, GUID_ContainerFormatJpeg)) {
-        AddJfifDensity(reader.Get(), entries);
+        const LPCWSTR jfif[3] = {L"/app0/{ushort=1}", L"/app0/{ushort=2}", L"/app0/{ushort=3}"};
+        AddDensity(reader.Get(), jfif, &JfifDensityUnit, entries);
         AddTiffDensity(reader.Get(), L"/app1/ifd/{ushort=282}", L"/app1/ifd/{ushort=283}",
                        L"/app1/ifd/{ushort=296}", entries);
     } else if (IsEqualGUID(container, GUID_ContainerFormatTiff)) {

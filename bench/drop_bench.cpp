@@ -9,6 +9,7 @@
 #include "calculator_dlg.h"
 #include "file_data_object.h"
 #include "resource.h"
+#include "utf8_text.h"
 
 namespace {
 
@@ -27,15 +28,6 @@ double Milliseconds(LARGE_INTEGER from, LARGE_INTEGER to) {
     QueryPerformanceFrequency(&frequency);
     return static_cast<double>(to.QuadPart - from.QuadPart) * 1000.0 /
            static_cast<double>(frequency.QuadPart);
-}
-
-std::string Utf8(const std::wstring& text) {
-    const int size =
-        WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
-    std::string out(static_cast<size_t>(size), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, out.data(), size, nullptr, nullptr);
-    out.resize(static_cast<size_t>(size > 0 ? size - 1 : 0));
-    return out;
 }
 
 // One drop: the time until the pixel field shows a count again.

@@ -20,6 +20,7 @@
 #include "resource.h"
 #include "test_app.h"
 #include "thread_resources.h"
+#include "utf8_text.h"
 
 // The tool tip messages; after windows.h.
 #include <commctrl.h>
@@ -231,15 +232,6 @@ std::wstring ShownTip(HWND dlg) {
     info.lpszText = buffer.data();
     SendMessageW(tip, TTM_GETTEXTW, buffer.size(), reinterpret_cast<LPARAM>(&info));
     return buffer.data();
-}
-
-std::string Utf8(const std::wstring& text) {
-    const int size =
-        WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
-    std::string out(static_cast<size_t>(size), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, out.data(), size, nullptr, nullptr);
-    out.resize(static_cast<size_t>(size > 0 ? size - 1 : 0));
-    return out;
 }
 
 // Runs the main dialog; `body` gets the window once its drop target is

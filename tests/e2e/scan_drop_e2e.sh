@@ -16,17 +16,7 @@ if [[ -z "${DISPLAY:-}" ]] || ! command -v xdotool >/dev/null || ! command -v co
 fi
 "$here/../../scripts/wine-prefix.sh" "$prefix"
 
-passed=0 failed=0
-check() {  # check NAME EXPECTED ACTUAL
-  if [[ "$2" == "$3" ]]; then
-    passed=$((passed + 1)); echo "ok - $1"
-  else
-    failed=$((failed + 1)); echo "not ok - $1: expected '$2', got '$3'"
-  fi
-}
-state() { "$wine_run" "$prefix" "$probe" state 2>/dev/null | tr -d '\r'; }
-text_of() { sed -n "s/^control $1 -\?[0-9]* -\?[0-9]* [0-9]* [0-9]* //p" <<<"$2"; }
-centre_of() { awk -v id="$1" '$1 == "control" && $2 == id { print int($3 + $5 / 2), int($4 + $6 / 2) }' <<<"$2"; }
+source "$here/e2e_checks.sh"
 wait_for_window() {  # wait_for_window NAME: prints the X window id
   local id=""
   for _ in $(seq 1 300); do
