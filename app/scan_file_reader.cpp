@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "com_ptr.h"
+#include "ole_library.h"
 
 namespace {
 
@@ -53,7 +54,7 @@ std::optional<uint64_t> QueryUnsigned(IWICMetadataQueryReader* reader, LPCWSTR q
         case VT_UI8: result = value.uhVal.QuadPart; break;
         default: break;
     }
-    ::PropVariantClear(&value);
+    Ole()->PropVariantClear(&value);
     return result;
 }
 
@@ -129,9 +130,11 @@ ScanOutcome ReadScanFile(const std::wstring& path) {
     if (!::GetFileSizeEx(file.Get(), &size)) return OpenFailed(::GetLastError());
     if (size.QuadPart == 0) return Failed(ScanFailure::Empty, 0);
 
+    const OleFunctions* ole = Ole();
+    if (ole == nullptr) return Failed(ScanFailure::Other, static_cast<uint32_t>(E_NOINTERFACE));
     ComPtr<IWICImagingFactory> factory;
-    HRESULT hr = ::CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
-                                    IID_IWICImagingFactory, factory.ReceiveVoid());
+    HRESULT hr = ole->CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
+                                       IID_IWICImagingFactory, factory.ReceiveVoid());
     if (FAILED(hr)) return Failed(ScanFailure::Other, static_cast<uint32_t>(hr));
     ComPtr<IWICBitmapDecoder> decoder;
     hr = factory->CreateDecoderFromFileHandle(reinterpret_cast<ULONG_PTR>(file.Get()), nullptr,

@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "ole_library.h"
+
 namespace {
 
 FORMATETC FileListFormat() {
@@ -20,7 +22,8 @@ class StorageMedium {
    public:
     StorageMedium() = default;
     ~StorageMedium() {
-        if (m_bHeld) ::ReleaseStgMedium(&m_medium);
+        const OleFunctions* ole = Ole();
+        if (m_bHeld && ole != nullptr) ole->ReleaseStgMedium(&m_medium);
     }
     StorageMedium(const StorageMedium&) = delete;
     StorageMedium& operator=(const StorageMedium&) = delete;
@@ -62,10 +65,11 @@ CFileDropTarget::~CFileDropTarget() {
 }
 
 BOOL CFileDropTarget::Register(HWND window) {
-    if (m_hWnd != nullptr || window == nullptr) return FALSE;
-    if (FAILED(::OleInitialize(nullptr))) return FALSE;
-    if (FAILED(::RegisterDragDrop(window, this))) {
-        ::OleUninitialize();
+    const OleFunctions* ole = Ole();
+    if (m_hWnd != nullptr || window == nullptr || ole == nullptr) return FALSE;
+    if (FAILED(ole->OleInitialize(nullptr))) return FALSE;
+    if (FAILED(ole->RegisterDragDrop(window, this))) {
+        ole->OleUninitialize();
         return FALSE;
     }
     m_hWnd = window;
@@ -74,9 +78,10 @@ BOOL CFileDropTarget::Register(HWND window) {
 
 void CFileDropTarget::Revoke() {
     if (m_hWnd == nullptr) return;
-    ::RevokeDragDrop(m_hWnd);
+    // Registered, so OLE is loaded.
+    Ole()->RevokeDragDrop(m_hWnd);
     m_hWnd = nullptr;
-    ::OleUninitialize();
+    Ole()->OleUninitialize();
 }
 
 DWORD CFileDropTarget::EffectFor(DWORD allowed) const {

@@ -26,8 +26,9 @@ class CFileDropTarget final : public IDropTarget {
     CFileDropTarget(const CFileDropTarget&) = delete;
     CFileDropTarget& operator=(const CFileDropTarget&) = delete;
 
-    // Starts OLE on this thread and registers `window`. FALSE (and nothing
-    // left behind) when either fails or a window is registered already.
+    // Loads and starts OLE on this thread and registers `window`. FALSE (and
+    // nothing left behind) when any of it fails or a window is registered
+    // already. Drops arrive only while registered, so OLE is loaded then.
     BOOL Register(HWND window);
     // Unregisters the window and ends this object's use of OLE; nothing
     // when not registered. Must run before the window is destroyed.
