@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -260,7 +261,7 @@ struct DropCase {
     std::wstring result;  // kOtherRow: unchanged
     std::wstring tip;
     // Where the platform's codecs may refuse earlier with a cause of their own.
-    std::wstring otherTip = L"";
+    std::vector<std::wstring> otherTips = {};
 };
 
 // Prepares row 2 the way the user would, drops, and checks every field.
@@ -281,7 +282,7 @@ void CheckDrop(HWND dlg, DropTestDlg& target, const DropCase& c) {
     EXPECT_EQ(Text(dlg, IDC_DPI_RESULT), c.result == kOtherRow ? L"22" : c.result) << c.what;
     EXPECT_EQ(Snapshot(dlg, {IDC_PIXELS, IDC_DPI_RESULT}), before) << c.what;
     const std::wstring tip = ShownTip(dlg);
-    if (c.otherTip.empty() || tip != c.otherTip) {
+    if (std::find(c.otherTips.begin(), c.otherTips.end(), tip) == c.otherTips.end()) {
         EXPECT_EQ(Utf8(tip), Utf8(c.tip)) << c.what;
     }
 }
@@ -450,7 +451,10 @@ TEST_F(ScanDrop, EveryFailureLeavesTheWindowAsItWasAndSaysWhy) {
          kOtherRow,
          kOtherRow,
          L"无法读取“huge.png”：图像尺寸不可信（宽 100000 × 高 100000 像素）。",
-         L"无法读取“huge.png”：图像太大，系统无法打开。"},
+         // Wine's PNG codec decodes the pixels as it opens the file: it runs
+         // out of memory (32-bit) or out of data (64-bit) first.
+         {L"无法读取“huge.png”：图像太大，系统无法打开。",
+          L"无法读取“huge.png”：文件已损坏或不完整。"}},
         {"70000 pixels wide",
          {wide},
          0,
