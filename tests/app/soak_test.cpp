@@ -16,7 +16,8 @@
 #include "number_text.h"
 #include "resource.h"
 #include "test_app.h"
-#include "thread_resources.h"
+#include "gdi_count.h"
+#include "thread_windows.h"
 
 namespace {
 
@@ -364,15 +365,15 @@ TEST(ResourceCounters, SeeADeliberateLeakAndItsRelease) {
     const HWND holder = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
                                         GetModuleHandleW(nullptr), nullptr);
     ASSERT_NE(holder, nullptr);
-    const int windowsBefore = CountThreadWindowsAndChildren();
+    const int windowsBefore = CountThreadWindows();
     const HWND parent = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
                                         GetModuleHandleW(nullptr), nullptr);
     ASSERT_NE(parent, nullptr);
     CreateWindowExW(0, L"BUTTON", L"", WS_CHILD, 0, 0, 5, 5, parent, nullptr,
                     GetModuleHandleW(nullptr), nullptr);
-    EXPECT_EQ(CountThreadWindowsAndChildren(), windowsBefore + 2) << "a child counts too";
+    EXPECT_EQ(CountThreadWindows(), windowsBefore + 2) << "a child counts too";
     DestroyWindow(parent);
-    EXPECT_EQ(CountThreadWindowsAndChildren(), windowsBefore);
+    EXPECT_EQ(CountThreadWindows(), windowsBefore);
     DestroyWindow(holder);
 }
 
