@@ -901,8 +901,7 @@ TEST_F(LinkLabelTest, RelayedMovesShowTheTip) {
 
     const DWORD start = GetTickCount();
     while (!IsWindowVisible(tip) && GetTickCount() - start < 3000) {
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+        PumpMessages();
         Sleep(10);
     }
     EXPECT_TRUE(IsWindowVisible(tip));
