@@ -10,7 +10,15 @@ set -euo pipefail
 cd "$(dirname "$(realpath "$0")")/.."
 source scripts/common.sh
 
+case ${TARVEX_I686:-} in
+  "" | emulate) ;;
+  *) echo "test-i686: TARVEX_I686 is '$TARVEX_I686'; leave it unset or set it to 'emulate'" >&2; exit 2 ;;
+esac
 mode=$(tarvex_i686_mode)
+if [[ "$mode" == none && "${TARVEX_I686:-}" == emulate ]]; then
+  echo "test-i686: TARVEX_I686=emulate, but this host cannot emulate i386 programs (qemu-user-static, binfmt_misc in a user namespace)" >&2
+  exit 1
+fi
 case $mode in
   native)
     scripts/wine-prefix.sh build/win32/wineprefix
