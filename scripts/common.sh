@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # common.sh: what the project's scripts share. Source it; it defines
 # functions and changes nothing else.
 

@@ -40,7 +40,8 @@ case $mode in
     # GoogleTest reads its filter from the environment, and Wine hands the
     # environment on: one negative filter reaches every test program.
     if [[ ${#cases[@]} -gt 0 ]]; then
-      export GTEST_FILTER="-$(IFS=':'; echo "${cases[*]}")"
+      GTEST_FILTER="-$(IFS=':'; echo "${cases[*]}")"
+      export GTEST_FILTER
     fi
     scripts/with-i386-emulation.sh scripts/wine-prefix.sh build/win32/wineprefix
     scripts/with-display.sh scripts/with-i386-emulation.sh \
