@@ -13,11 +13,10 @@ if [[ -z "${DISPLAY:-}" ]]; then
 fi
 
 scripts/setup.sh
-preset=win64
-/usr/lib/wine/wine --version >/dev/null 2>&1 && preset=win32
+source scripts/common.sh
+preset=$(tarvex_run_preset)
 for p in win32 win64; do
-  cmake --preset "$p" >/dev/null
-  cmake --build --preset "$p" --target Tarvex bench_floor bench_launcher >/dev/null
+  tarvex_build "$p" Tarvex bench_floor bench_launcher >/dev/null
 done
 build=build/$preset
 prefix=$build/wineprefix
