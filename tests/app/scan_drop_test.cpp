@@ -18,9 +18,11 @@
 #include "calculator_dlg.h"
 #include "dialog_script.h"
 #include "file_data_object.h"
+#include "gdi_count.h"
+#include "keyboard.h"
 #include "resource.h"
-#include "test_app.h"
-#include "thread_resources.h"
+#include "thread_windows.h"
+#include "tool_tips.h"
 #include "utf8_text.h"
 
 // The tool tip messages; after windows.h.
@@ -193,46 +195,25 @@ std::ostream& operator<<(std::ostream& out, const WindowState&) {
     return out << "(window texts)";
 }
 
-struct TipFinder {
-    HWND owner;
-    HWND tip;
-};
-
-BOOL CALLBACK FindScanTip(HWND hwnd, LPARAM param) {
-    auto* finder = reinterpret_cast<TipFinder*>(param);
-    wchar_t name[32] = {};
-    GetClassNameW(hwnd, name, 32);
-    if (lstrcmpiW(name, TOOLTIPS_CLASSW) != 0 || GetWindow(hwnd, GW_OWNER) != finder->owner) {
-        return TRUE;
-    }
-    TTTOOLINFOW info{};
-    info.cbSize = TTTOOLINFOW_V2_SIZE;
-    info.hwnd = finder->owner;
-    info.uId = CBalloonTip::kToolId;
-    if (!SendMessageW(hwnd, TTM_GETTOOLINFOW, 0, reinterpret_cast<LPARAM>(&info))) return TRUE;
-    finder->tip = hwnd;
-    return FALSE;
-}
-
 HWND ScanTipWindow(HWND dlg) {
-    TipFinder finder{dlg, nullptr};
-    EnumThreadWindows(GetCurrentThreadId(), FindScanTip, reinterpret_cast<LPARAM>(&finder));
-    return finder.tip;
+    for (HWND tip : ToolTipsOfThread()) {
+        TTTOOLINFOW info{};
+        info.cbSize = TTTOOLINFOW_V2_SIZE;
+        info.hwnd = dlg;
+        info.uId = CBalloonTip::kToolId;
+        if (GetWindow(tip, GW_OWNER) == dlg &&
+            SendMessageW(tip, TTM_GETTOOLINFOW, 0, reinterpret_cast<LPARAM>(&info))) {
+            return tip;
+        }
+    }
+    return nullptr;
 }
 
 // The balloon's text while it shows, else "".
 std::wstring ShownTip(HWND dlg) {
     const HWND tip = ScanTipWindow(dlg);
     if (tip == nullptr || !IsWindowVisible(tip)) return L"";
-    // Large enough for any text: the tip copies its whole text.
-    std::vector<wchar_t> buffer(8192, L'\0');
-    TTTOOLINFOW info{};
-    info.cbSize = TTTOOLINFOW_V2_SIZE;
-    info.hwnd = dlg;
-    info.uId = CBalloonTip::kToolId;
-    info.lpszText = buffer.data();
-    SendMessageW(tip, TTM_GETTEXTW, buffer.size(), reinterpret_cast<LPARAM>(&info));
-    return buffer.data();
+    return ToolTipText(tip, dlg, CBalloonTip::kToolId);
 }
 
 // Runs the main dialog; `body` gets the window once its drop target is
