@@ -1,7 +1,22 @@
 #include "calculator_dlg.h"
 
 #include "number_ddx.h"
+#include "number_text.h"
 #include "resource.h"
+#include "scan_file_reader.h"
+#include "scan_reading.h"
+
+namespace {
+
+// Starts the drop target once the message queue has run dry, so that OLE
+// costs the first paint nothing.
+constexpr UINT_PTR kStartDropTimer = 1;
+// A drop from another program ends with that program's window going and
+// ours coming up, which can cover the balloon: it comes up again after that.
+constexpr UINT_PTR kRaiseTipTimer = 2;
+constexpr UINT kRaiseTipDelayMs = 300;
+
+}  // namespace
 
 CCalculatorDlg::CCalculatorDlg(CWnd* parent)
     : CDialog(IDD_CALCULATOR_DIALOG, parent), m_hIcon(AfxGetApp()->LoadIcon(IDI_MAIN_ICON)) {}
@@ -27,6 +42,8 @@ BEGIN_MESSAGE_MAP(CCalculatorDlg, CDialog)
     ON_CBN_SELCHANGE(IDC_SIDE, &CCalculatorDlg::OnSelchangeSide)
     ON_BN_CLICKED(IDC_CALC_PIXELS, &CCalculatorDlg::OnCalcPixels)
     ON_BN_CLICKED(IDC_CALC_DPI, &CCalculatorDlg::OnCalcDpi)
+    ON_WM_TIMER()
+    ON_WM_DESTROY()
 END_MESSAGE_MAP()
 // clang-format on
 
@@ -50,7 +67,56 @@ BOOL CCalculatorDlg::OnInitDialog() {
         *this, CRect(IMPRINT_PICTURE_X, IMPRINT_PICTURE_Y, IMPRINT_PICTURE_X + IMPRINT_PICTURE_CX,
                      IMPRINT_PICTURE_Y + IMPRINT_PICTURE_CY));
 
+    ::SetTimer(m_hWnd, kStartDropTimer, 0, nullptr);
+
     return TRUE;  // focus on the first tab stop, the size of row 1
+}
+
+void CCalculatorDlg::OnTimer(UINT_PTR timerId) {
+    ::KillTimer(m_hWnd, timerId);
+    if (timerId == kRaiseTipTimer) {
+        m_scanTip.KeepOnTop();
+        return;
+    }
+    if (timerId != kStartDropTimer) return;
+    // Without OLE the window simply takes no drops.
+    m_fileDrop.Register(m_hWnd);
+}
+
+void CCalculatorDlg::OnDestroy() {
+    ::KillTimer(m_hWnd, kStartDropTimer);
+    ::KillTimer(m_hWnd, kRaiseTipTimer);
+    m_fileDrop.Revoke();
+}
+
+BOOL CCalculatorDlg::PreTranslateMessage(MSG* msg) {
+    switch (msg->message) {
+        case WM_KEYDOWN:
+        case WM_SYSKEYDOWN:
+        case WM_LBUTTONDOWN:
+        case WM_RBUTTONDOWN:
+        case WM_MBUTTONDOWN:
+        case WM_NCLBUTTONDOWN:
+        case WM_NCRBUTTONDOWN: m_scanTip.Hide(); break;
+        default: break;
+    }
+    return CDialog::PreTranslateMessage(msg);
+}
+
+void CCalculatorDlg::OnFilesDropped(const CString& first, size_t count) {
+    const ScanOutcome outcome = ReadScanFile(first);
+    std::optional<int32_t> computed;
+    if (outcome.failure == ScanFailure::None) {
+        UpdateData(TRUE);
+        const uint32_t pixels = PixelsForSide(m_calc.m_nSide, outcome.width, outcome.height);
+        SetDlgItemText(IDC_PIXELS, FromUtf16(UIntToText(pixels)));
+        if (m_calc.m_dSize2 > 0.0) computed = ShowDpiResult();
+    }
+    const ScanNotice notice =
+        DescribeScan(AsUtf16(first), outcome, m_calc.m_nSide, computed, count);
+    m_scanTip.Show(this, &m_editPixels, FromUtf16(notice.title), FromUtf16(notice.text),
+                   notice.isError);
+    ::SetTimer(m_hWnd, kRaiseTipTimer, kRaiseTipDelayMs, nullptr);
 }
 
 void CCalculatorDlg::OnOK() {}
@@ -79,8 +145,14 @@ void CCalculatorDlg::OnCalcPixels() {
 }
 
 void CCalculatorDlg::OnCalcDpi() {
+    ShowDpiResult();
+}
+
+int32_t CCalculatorDlg::ShowDpiResult() {
     UpdateData(TRUE);
-    SetDlgItemInt(IDC_DPI_RESULT, static_cast<UINT>(CalcDpi(m_calc)), TRUE);
+    const int32_t dpi = CalcDpi(m_calc);
+    SetDlgItemInt(IDC_DPI_RESULT, static_cast<UINT>(dpi), TRUE);
+    return dpi;
 }
 
 CPoint IconicIconOrigin(const CRect& client, int iconWidth, int iconHeight) {

@@ -1,15 +1,26 @@
 #pragma once
 // The main window: two calculation rows, the format and side lists, the
 // explanation and the imprint picture.
+#include <string>
+
 #include "about_icon.h"
+#include "balloon_tip.h"
 #include "calc_model.h"
+#include "file_drop_target.h"
 #include "framework.h"
 #include "my_edit.h"
 #include "scaled_picture.h"
 
-class CCalculatorDlg : public CDialog {
+class CCalculatorDlg : public CDialog, public CFileDropSink {
    public:
     explicit CCalculatorDlg(CWnd* parent = nullptr);
+
+    // A scan dropped on the window: its width or height goes into row 2's
+    // pixel field, row 2 is computed as its "=" would when its size is set,
+    // and a balloon at the field says what was read (or why nothing was).
+    void OnFilesDropped(const CString& first, size_t count) override;
+    // The next click or key takes that balloon away.
+    BOOL PreTranslateMessage(MSG* msg) override;
 
    protected:
     void DoDataExchange(CDataExchange* dx) override;
@@ -25,6 +36,8 @@ class CCalculatorDlg : public CDialog {
     void OnSelchangeSide();
     void OnCalcPixels();
     void OnCalcDpi();
+    void OnTimer(UINT_PTR timerId);
+    void OnDestroy();
 
     CMyEdit m_editSize2;
     CMyEdit m_editPixels;
@@ -35,11 +48,16 @@ class CCalculatorDlg : public CDialog {
     CAboutIcon m_aboutIcon;
     // The imprint picture resampled to the dialog's scale (above 96 DPI).
     CScaledPicture m_imprintPicture;
+    // Drops are taken once the window is up: OLE starts after the first paint.
+    CFileDropTarget m_fileDrop{*this};
+    CBalloonTip m_scanTip;
 
     DECLARE_MESSAGE_MAP()
 
    private:
     void ApplyPresetToFields();
+    // Row 2's "=": reads every field, shows CalcDpi and returns it.
+    int32_t ShowDpiResult();
 };
 
 // Where the minimised window draws its icon: centred in the client area,

@@ -13,11 +13,10 @@ if [[ -z "${DISPLAY:-}" ]]; then
 fi
 
 scripts/setup.sh
-preset=win64
-/usr/lib/wine/wine --version >/dev/null 2>&1 && preset=win32
+source scripts/common.sh
+preset=$(tarvex_run_preset)
 for p in win32 win64; do
-  cmake --preset "$p" >/dev/null
-  cmake --build --preset "$p" --target Tarvex bench_floor bench_launcher >/dev/null
+  tarvex_build "$p" Tarvex bench_floor bench_launcher >/dev/null
 done
 build=build/$preset
 prefix=$build/wineprefix
@@ -73,3 +72,38 @@ print(f"{exe}: {os.path.getsize(exe) / 1024:.1f} KiB in all; resources {res / 10
       + ", ".join(f"{name} {size / 1024:.1f}" for name, size in sections.items() if size >= 512))
 ' "$exe"
 done
+
+# Drop to filled field: a 10 KB PNG and a sparse 1 GB uncompressed TIFF whose
+# header sits at the start, each dropped 21 times on the real main dialog.
+cmake --build --preset "$preset" --target bench_drop >/dev/null
+drops=$(realpath "$build")/bench-drops
+mkdir -p "$drops"
+convert -size 58x58 xc: -seed 7 +noise Random -depth 8 -units PixelsPerInch -density 300 "$drops/small.png"
+python3 - "$drops/huge.tif" <<'PY'
+import struct, sys
+side = 32768  # 8-bit grey, 1 GiB of pixels
+tags = [(256, 4, side), (257, 4, side), (258, 3, 8), (259, 3, 1), (262, 3, 1), (273, 4, None),
+        (278, 4, side), (279, 4, side * side), (282, 5, None), (283, 5, None), (296, 3, 2)]
+rationals = 8 + 2 + 12 * len(tags) + 4
+pixels = rationals + 16
+values = {273: pixels, 282: rationals, 283: rationals + 8}
+header = bytearray(b"II*\0" + struct.pack("<IH", 8, len(tags)))
+for tag, kind, value in tags:
+    value = values.get(tag, value)
+    header += struct.pack("<HHIHH" if kind == 3 else "<HHII", tag, kind, 1, value,
+                          *([0] if kind == 3 else []))
+header += struct.pack("<IIIII", 0, 300, 1, 300, 1)
+with open(sys.argv[1], "wb") as f:
+    f.write(header)
+    f.truncate(pixels + side * side)  # sparse: nothing of it on disk
+PY
+winpath() { echo "Z:$(sed 's|/|\\|g' <<<"$1")"; }
+scripts/wine-run.sh "$prefix" "$build/bench/bench_drop.exe" "$(winpath "$drops/small.png")" \
+  "$(winpath "$drops/huge.tif")" | tr -d '\r' | python3 -c '
+import os, sys
+times = dict(line.strip().split("=", 1)[1].rsplit(":", 1) for line in sys.stdin if line.startswith("drop_ms="))
+small, huge = (float(v) for v in times.values())
+print(f"drop to filled field (medians of 21): 10 KB PNG {small:.2f} ms, 1 GB TIFF {huge:.2f} ms, "
+      f"ratio {huge / small:.2f}")
+'
+rm -rf "$drops"

@@ -8,16 +8,24 @@ add_subdirectory(${GTEST_SOURCE_DIR} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM
 if(CMAKE_CROSSCOMPILING)
   # Windows test programs run under Wine, in a prefix that belongs to this build tree.
   set(CMAKE_CROSSCOMPILING_EMULATOR "${PROJECT_SOURCE_DIR}/scripts/wine-run.sh;${CMAKE_BINARY_DIR}/wineprefix")
+  set(TARVEX_WINE_LABEL wine)
+else()
+  set(TARVEX_WINE_LABEL "")
 endif()
 
-# tarvex_add_test(NAME SOURCES... [LIBS ...] [GUI])
+# tarvex_add_test(NAME SOURCES... [LIBS ...] [LABELS ...] [PROPERTIES ...])
 # One GoogleTest program, registered with CTest as one test. Under Wine every
 # start costs a fraction of a second, so a program is one CTest entry rather
-# than one entry per case.
+# than one entry per case. A cross-built test runs under Wine and is labelled
+# so (TARVEX_WINE_LABEL), for the runs that leave it out or pick it.
 function(tarvex_add_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;PROPERTIES" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS;PROPERTIES" ${ARGN})
   add_executable(${name} ${ARG_SOURCES} ${ARG_UNPARSED_ARGUMENTS})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest_main tarvex_warnings)
   add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
+  set(labels ${ARG_LABELS} ${TARVEX_WINE_LABEL})
   set_tests_properties(${name} PROPERTIES TIMEOUT 600 ${ARG_PROPERTIES})
+  if(labels)
+    set_tests_properties(${name} PROPERTIES LABELS "${labels}")
+  endif()
 endfunction()

@@ -115,6 +115,20 @@ class PlainArray {
     PlainArray& operator+=(T value) { return append(1, value); }
     PlainArray& operator+=(std::basic_string_view<T> values) { return append(values); }
 
+    // Joining, for messages put together from pieces. Separate overloads for
+    // literals keep `text + u"..."` from being ambiguous.
+    friend PlainArray operator+(PlainArray left, const PlainArray& right) {
+        left.append(right.data(), right.size());
+        return left;
+    }
+    friend PlainArray operator+(PlainArray left, const T* right) {
+        left.append(std::basic_string_view<T>(right));
+        return left;
+    }
+    friend PlainArray operator+(const T* left, const PlainArray& right) {
+        return PlainArray(left) + right;
+    }
+
     friend bool operator==(const PlainArray& left, std::basic_string_view<T> right) {
         return left.size() == right.size() &&
                (right.empty() ||

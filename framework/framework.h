@@ -1,11 +1,13 @@
 #pragma once
 // Everything the layer offers, in one include.
 #include "app.h"
+#include "balloon_tip.h"
 #include "bitmap.h"
 #include "cmd_target.h"
 #include "data_exchange.h"
 #include "dc.h"
 #include "dialog.h"
+#include "file_drop_target.h"
 #include "font.h"
 #include "geometry.h"
 #include "message_map.h"

@@ -147,6 +147,23 @@ const MessageMapEntry* FindEntry(const MessageMap* map, Pred matches) {
         return true;                                                        \
     })
 
+// void OnTimer(UINT_PTR nIDEvent)
+#define ON_WM_TIMER()                                               \
+    FW_MAP_ENTRY(::fw::EntryKind::Message, WM_TIMER, 0, 0, {        \
+        void (ThisClass::*handler)(UINT_PTR) = &ThisClass::OnTimer; \
+        (self->*handler)(static_cast<UINT_PTR>(args.wParam));       \
+        return true;                                                \
+    })
+
+// void OnDestroy() -- the window is still there; the original procedure
+// runs after the handler.
+#define ON_WM_DESTROY()                                        \
+    FW_MAP_ENTRY(::fw::EntryKind::Message, WM_DESTROY, 0, 0, { \
+        void (ThisClass::*handler)() = &ThisClass::OnDestroy;  \
+        (self->*handler)();                                    \
+        return false;                                          \
+    })
+
 // void handler() for notification `code` of control `id` (a command when code is 0)
 #define ON_CONTROL(code, id, memberFxn)                                         \
     FW_MAP_ENTRY(::fw::EntryKind::Command, WM_COMMAND, static_cast<UINT>(code), \

@@ -32,9 +32,10 @@ BOOL CToolTipCtrl::Create(CWnd* parent, DWORD style) {
     return TRUE;
 }
 
-BOOL CToolTipCtrl::AddTool(CWnd* wnd, LPCWSTR text, LPCRECT rect, UINT_PTR toolId) {
+BOOL CToolTipCtrl::AddTool(CWnd* wnd, LPCWSTR text, LPCRECT rect, UINT_PTR toolId, UINT flags) {
     if (m_hWnd == nullptr || wnd == nullptr) return FALSE;
     TTTOOLINFOW info = MakeToolInfo(wnd, toolId);
+    info.uFlags = flags;
     if (rect != nullptr) {
         info.rect = *rect;
     } else {

@@ -9,8 +9,8 @@ class CToolTipCtrl : public CWnd {
     // Creates the tip window, owned by `parent`, with WS_POPUP | `style`.
     BOOL Create(CWnd* parent, DWORD style = 0);
     // A tool of `wnd` identified by (`wnd`, `toolId`) that covers `rect`
-    // (the client area when null), with no flags.
-    BOOL AddTool(CWnd* wnd, LPCWSTR text, LPCRECT rect, UINT_PTR toolId);
+    // (the client area when null), with the TTF_ `flags` given.
+    BOOL AddTool(CWnd* wnd, LPCWSTR text, LPCRECT rect, UINT_PTR toolId, UINT flags = 0);
     void UpdateTipText(LPCWSTR text, CWnd* wnd, UINT_PTR toolId);
     // Passes a mouse message on to the tip (TTM_RELAYEVENT); no-op without a window.
     void RelayEvent(MSG* msg);

@@ -1,20 +1,22 @@
 #!/usr/bin/env bash
-# Two clean builds of the same sources, in two different folders, must give
-# byte-identical executables.
+# A build of the same sources in another folder, from nothing, must give a
+# byte-identical executable. One of the two builds is the preset's normal
+# build tree (brought up to date), so the check costs one extra build.
 #   scripts/check-reproducible.sh [PRESET]   (default win32)
 set -euo pipefail
 cd "$(dirname "$(realpath "$0")")/.."
+source scripts/common.sh
 preset=${1:-win32}
 export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct 2>/dev/null || echo 0)}
+tarvex_build "$preset" Tarvex >/dev/null
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-for n in 1 2; do
-  cmake --preset "$preset" -B "$work/build-$n" >/dev/null
-  cmake --build "$work/build-$n" --target Tarvex >/dev/null
-done
-if cmp "$work/build-1/app/Tarvex.exe" "$work/build-2/app/Tarvex.exe"; then
-  echo "reproducible: $preset Tarvex.exe is byte-identical across two clean builds ($(sha256sum <"$work/build-1/app/Tarvex.exe" | cut -c1-16))"
+cmake --preset "$preset" -B "$work/build" >/dev/null
+cmake --build "$work/build" --target Tarvex >/dev/null
+normal=build/$preset/app/Tarvex.exe
+if cmp "$normal" "$work/build/app/Tarvex.exe"; then
+  echo "reproducible: $preset Tarvex.exe is byte-identical in build/$preset and a clean build elsewhere ($(sha256sum <"$normal" | cut -c1-16))"
 else
-  echo "NOT reproducible: $preset Tarvex.exe differs between two clean builds" >&2
+  echo "NOT reproducible: $preset Tarvex.exe differs between build/$preset and a clean build elsewhere" >&2
   exit 1
 fi

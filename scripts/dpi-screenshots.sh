@@ -8,11 +8,10 @@
 set -euo pipefail
 cd "$(dirname "$(realpath "$0")")/.."
 root=$PWD
+source scripts/common.sh
 
-preset=win64
-if /usr/lib/wine/wine --version >/dev/null 2>&1; then preset=win32; fi
-cmake --preset "$preset" >/dev/null
-cmake --build --preset "$preset" --target Tarvex
+preset=$(tarvex_run_preset)
+tarvex_build "$preset" Tarvex
 base="build/$preset/wineprefix"
 scripts/wine-prefix.sh "$base"
 

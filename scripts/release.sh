@@ -4,6 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$(realpath "$0")")/.."
 scripts/setup.sh
+source scripts/common.sh
 # The display version, from its one place in the top CMakeLists.txt.
 version=$(sed -n 's/^set(TARVEX_DISPLAY_VERSION "\(.*\)")$/\1/p' CMakeLists.txt)
 [[ -n $version ]] || { echo "release: no TARVEX_DISPLAY_VERSION in CMakeLists.txt" >&2; exit 1; }
@@ -11,8 +12,7 @@ version=$(sed -n 's/^set(TARVEX_DISPLAY_VERSION "\(.*\)")$/\1/p' CMakeLists.txt)
 export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct 2>/dev/null || echo 0)}
 mkdir -p dist
 for arch in win32 win64; do
-  cmake --preset "$arch" >/dev/null
-  cmake --build --preset "$arch" --target Tarvex >/dev/null
+  tarvex_build "$arch" Tarvex >/dev/null
   stage=$(mktemp -d)
   cp "build/$arch/app/Tarvex.exe" "$stage/Tarvex.exe"
   sed -e "s/@VERSION@/$version/" -e 's/$/\r/' dist-files/README.txt >"$stage/README.txt"

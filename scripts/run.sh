@@ -8,15 +8,12 @@
 set -euo pipefail
 cd "$(dirname "$(realpath "$0")")/.."
 root=$PWD
+source scripts/common.sh
 
 if [[ "${1:-}" != "--inside-display" ]]; then
   scripts/setup.sh
-  # The 32-bit build is the product; hosts that cannot run 32-bit programs
-  # (and with them Wine's 32-bit loader) use the 64-bit one.
-  preset=win64
-  if /usr/lib/wine/wine --version >/dev/null 2>&1; then preset=win32; fi
-  cmake --preset "$preset" >/dev/null
-  cmake --build --preset "$preset" --target Tarvex
+  preset=$(tarvex_run_preset)
+  tarvex_build "$preset" Tarvex
   scripts/wine-prefix.sh "build/$preset/wineprefix"
   export TARVEX_PRESET=$preset
   if [[ -n "${DISPLAY:-}" ]]; then

@@ -3,33 +3,26 @@
 # runs every test: the core natively with sanitizers, its fuzz targets for a
 # short bounded time, the Windows builds under Wine, and the checks on what
 # ships (imports, resources, size, reproducible builds).
+#
+# The i686 tests run natively where the host runs 32-bit programs, else under
+# qemu user emulation; TARVEX_I686=emulate forces emulation (to check that
+# path on a host that would not need it).
 set -euo pipefail
 cd "$(dirname "$(realpath "$0")")/.."
+source scripts/common.sh
 scripts/setup.sh
 
-cmake --preset native >/dev/null
-cmake --build --preset native
+tarvex_build native
 ctest --preset native
 
-cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz
+tarvex_build fuzz
 ctest --preset fuzz
 
-for preset in win32 win64; do
-  cmake --preset "$preset" >/dev/null
-  cmake --build --preset "$preset"
-done
+tarvex_build win32
+tarvex_build win64
 
 scripts/check-reproducible.sh win32
 
-# Some hosts cannot execute 32-bit Linux programs, and with them Wine's
-# 32-bit loader; there the i686 build gets only the checks that need no Wine.
-if /usr/lib/wine/wine --version >/dev/null 2>&1; then
-  scripts/wine-prefix.sh build/win32/wineprefix
-  scripts/with-display.sh ctest --preset win32
-else
-  echo "test: this host cannot run 32-bit programs; i686 tests under Wine skipped" >&2
-  ctest --preset win32 -L static
-fi
+scripts/test-i686.sh
 scripts/wine-prefix.sh build/win64/wineprefix
 scripts/with-display.sh ctest --preset win64

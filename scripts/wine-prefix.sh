@@ -1,16 +1,18 @@
 #!/usr/bin/env bash
 # wine-prefix.sh PREFIX: creates the project's Wine prefix once (about 20 s)
-# and reuses it afterwards. The prefix maps 宋体/SimSun to a CJK font so that
-# Chinese text renders, lets Wine draw captions and manage its own windows
-# (Xvfb has no window manager, and waiting for one costs 2 s per closed window)
-# and turns off the crash dialog so that a crashing test cannot hang.
+# and reuses it afterwards. The prefix maps 宋体/SimSun to AR PL UMing, a Ming
+# (Song-style) face whose metrics are close to SimSun's, so that Chinese text
+# renders and looks as designed (a Hei face made the dialog sans-serif). It
+# lets Wine draw captions and manage its own windows (Xvfb has no window
+# manager, and waiting for one costs 2 s per closed window) and turns off the
+# crash dialog so that a crashing test cannot hang.
 set -euo pipefail
 prefix=$(realpath -m "$1")
 mkdir -p "$(dirname "$prefix")"
 exec 9>"$prefix.lock"
 flock 9
 # Bump when the settings below change, so that old prefixes are made anew.
-version=2
+version=3
 [[ "$(cat "$prefix/.tarvex-ready" 2>/dev/null)" == "$version" ]] && exit 0
 
 export WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
@@ -23,8 +25,8 @@ reg=$(mktemp --suffix=.reg)
 Windows Registry Editor Version 5.00
 
 [HKEY_CURRENT_USER\Software\Wine\Fonts\Replacements]
-"SimSun"="WenQuanYi Zen Hei"
-"宋体"="WenQuanYi Zen Hei"
+"SimSun"="AR PL UMing CN"
+"宋体"="AR PL UMing CN"
 
 [HKEY_CURRENT_USER\Software\Wine\X11 Driver]
 "Decorated"="N"

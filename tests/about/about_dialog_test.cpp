@@ -11,8 +11,10 @@
 #include "about_test_support.h"
 #include "author.h"
 #include "link_label.h"
-#include "link_test_support.h"
+#include "link_platform_fakes.h"
+#include "message_box_watcher.h"
 #include "resource.h"
+#include "tool_tips.h"
 
 namespace {
 
@@ -36,7 +38,7 @@ COLORREF LinkColour(HWND about, int id) {
 }
 
 void PressEsc(HWND about) {
-    PostKeyDown(GetFocus() ? GetFocus() : about, VK_ESCAPE);
+    PostKey(GetFocus() ? GetFocus() : about, VK_ESCAPE);
 }
 
 int RunAbout(std::vector<AboutStep> steps) {
@@ -166,10 +168,10 @@ TEST_F(AboutDialog, OpensCentredOverItsDisabledOwnerWithFocusOnOk) {
                       EXPECT_LE(std::abs((box.left + box.right) - (owner.left + owner.right)), 2);
                       EXPECT_LE(std::abs((box.top + box.bottom) - (owner.top + owner.bottom)), 2);
                   },
-                  [](HWND) { PostKeyDown(GetFocus(), VK_TAB); },
+                  [](HWND) { PostKey(GetFocus(), VK_TAB); },
                   [](HWND about) {
                       EXPECT_EQ(GetFocus(), GetDlgItem(about, IDOK));
-                      PostKeyDown(GetFocus(), VK_TAB);
+                      PostKey(GetFocus(), VK_TAB);
                   },
                   [](HWND about) {
                       EXPECT_EQ(GetFocus(), GetDlgItem(about, IDOK));
@@ -244,22 +246,22 @@ TEST_P(AboutClosing, EndsTheRunAndGivesTheOwnerBack) {
 INSTANTIATE_TEST_SUITE_P(
     Ways, AboutClosing,
     ::testing::Values(
-        CloseCase{"enter", [](HWND) { PostKeyDown(GetFocus(), VK_RETURN); }, IDOK},
+        CloseCase{"enter", [](HWND) { PostKey(GetFocus(), VK_RETURN); }, IDOK},
         CloseCase{"ok_button",
                   [](HWND about) { PostMessageW(GetDlgItem(about, IDOK), BM_CLICK, 0, 0); }, IDOK},
-        CloseCase{"esc", [](HWND) { PostKeyDown(GetFocus(), VK_ESCAPE); }, IDCANCEL},
+        CloseCase{"esc", [](HWND) { PostKey(GetFocus(), VK_ESCAPE); }, IDCANCEL},
         CloseCase{"close_button",
                   [](HWND about) { PostMessageW(about, WM_SYSCOMMAND, SC_CLOSE, 0); }, IDCANCEL},
-        CloseCase{"alt_f4", [](HWND) { PostKeyDown(GetFocus(), VK_F4, true); }, IDCANCEL}),
+        CloseCase{"alt_f4", [](HWND) { PostAltKey(GetFocus(), VK_F4); }, IDCANCEL}),
     [](const ::testing::TestParamInfo<CloseCase>& param) { return std::string(param.param.name); });
 
 TEST_F(AboutDialog, F1AsksForTheAboutTopic) {
-    TheTestApp().m_helpRequests.clear();
-    RunAbout({[](HWND) { PostKeyDown(GetFocus(), VK_F1); }, PressEsc});
-    ASSERT_EQ(TheTestApp().m_helpRequests.size(), 1u);
-    EXPECT_EQ(TheTestApp().m_helpRequests[0].command, static_cast<UINT>(HELP_CONTEXT));
-    EXPECT_EQ(TheTestApp().m_helpRequests[0].data, 0x20087u);
-    const std::wstring& file = TheTestApp().m_helpRequests[0].file;
+    TheCalculatorTestApp().helpRequests.clear();
+    RunAbout({[](HWND) { PostKey(GetFocus(), VK_F1); }, PressEsc});
+    ASSERT_EQ(TheCalculatorTestApp().helpRequests.size(), 1u);
+    EXPECT_EQ(TheCalculatorTestApp().helpRequests[0].command, static_cast<UINT>(HELP_CONTEXT));
+    EXPECT_EQ(TheCalculatorTestApp().helpRequests[0].data, 0x20087u);
+    const std::wstring& file = TheCalculatorTestApp().helpRequests[0].file;
     ASSERT_GE(file.size(), 4u);
     EXPECT_EQ(file.substr(file.size() - 4), L".HLP");
 }
@@ -291,7 +293,7 @@ TEST_F(AboutDialog, FailedOpenIsReportedOverTheAboutBox) {
     ScriptedLinkPlatform platform;
     platform.openResults = {31};  // and no ".htm" association
     ScopedLinkPlatform scoped(platform);
-    MessageBoxWatcher boxes(L"about_tests");
+    MessageBoxWatcher boxes;
     HWND aboutBox = nullptr;
     RunAbout({[&aboutBox](HWND about) {
                   aboutBox = about;
@@ -302,6 +304,7 @@ TEST_F(AboutDialog, FailedOpenIsReportedOverTheAboutBox) {
               PressEsc});
     ASSERT_EQ(boxes.seen.size(), 1u);
     EXPECT_EQ(boxes.seen[0].owner, aboutBox);
+    EXPECT_EQ(boxes.seen[0].caption, L"about_tests");
     EXPECT_EQ(boxes.seen[0].text,
               L"Unable to open hyperlink:\n\nThere is no application associated\nwith the given "
               L"filename extension.");
@@ -323,7 +326,7 @@ TEST_F(AboutDialog, HundredRunsLeaveNoWindowFontOrCursorBehind) {
                     reinterpret_cast<HFONT>(SendMessageW(GetDlgItem(about, id), WM_GETFONT, 0, 0)));
             }
             EXPECT_EQ(ToolTipsOfThread().size(), tipsBefore + 2);
-            PostKeyDown(GetFocus(), run % 2 ? VK_RETURN : VK_ESCAPE);
+            PostKey(GetFocus(), run % 2 ? VK_RETURN : VK_ESCAPE);
         }});
         ASSERT_EQ(result, run % 2 ? IDOK : IDCANCEL) << "run " << run;
         ASSERT_EQ(fonts.size(), 2u);

@@ -7,7 +7,7 @@
 
 #include "about_test_support.h"
 #include "calculator_dlg.h"
-#include "link_test_support.h"
+#include "link_platform_fakes.h"
 #include "resource.h"
 
 namespace {
@@ -124,7 +124,7 @@ TEST_F(AboutIconTest, ClickReleasesTheCaptureThenRunsTheAboutBox) {
             EXPECT_NE(GetCapture(), iconWindow);
             EXPECT_EQ(GetWindow(about, GW_OWNER), main);
             EXPECT_FALSE(IsWindowEnabled(main));
-            PostKeyDown(GetFocus(), VK_ESCAPE);
+            PostKey(GetFocus(), VK_ESCAPE);
         }});
     EXPECT_EQ(boxes, 1);
     EXPECT_TRUE(IsWindowEnabled(main));
@@ -150,7 +150,7 @@ TEST_F(AboutIconTest, LostCaptureKeepsTheFlagUntilTheNextClick) {
             Click();
             return 0;
         },
-        {[](HWND) { PostKeyDown(GetFocus(), VK_ESCAPE); }});
+        {[](HWND) { PostKey(GetFocus(), VK_ESCAPE); }});
     EXPECT_FALSE(icon.m_bHover);
 }
 
@@ -166,7 +166,7 @@ TEST_F(AboutIconTest, HandStillWorksAfterTheBoxOpenedAndClosedAgainAndAgain) {
                 Click();
                 return 0;
             },
-            {[](HWND) { PostKeyDown(GetFocus(), VK_RETURN); }});
+            {[](HWND) { PostKey(GetFocus(), VK_RETURN); }});
     }
     EXPECT_TRUE(cursorCalls.calls.empty()) << "the links must not destroy the shared hand";
     EXPECT_EQ(icon.m_hHandCursor, hand);
@@ -212,7 +212,7 @@ TEST(MainDialogIcon, OpensTheAboutBoxOwnedByTheMainDialog) {
     const int result = RunWithAboutSteps([&dlg] { return dlg.DoModal(); }, {[&](HWND about) {
                                              ++aboutRuns;
                                              owner = GetWindow(about, GW_OWNER);
-                                             PostKeyDown(GetFocus(), VK_ESCAPE);
+                                             PostKey(GetFocus(), VK_ESCAPE);
                                          }});
     KillTimer(nullptr, timer);
     AfxGetApp()->m_pMainWnd = nullptr;

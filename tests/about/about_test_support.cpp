@@ -2,24 +2,18 @@
 
 #include <gtest/gtest.h>
 
-#include "link_test_support.h"
+#include "app_environment.h"
 
 namespace {
 
 const wchar_t kAboutCaption[] = L"关于塔维斯";
 
-BOOL CALLBACK MatchAboutBox(HWND window, LPARAM out) {
-    if (IsWindowVisible(window) && WindowText(window) == kAboutCaption) {
-        *reinterpret_cast<HWND*>(out) = window;
-        return FALSE;
-    }
-    return TRUE;
-}
+[[maybe_unused]] ::testing::Environment* const g_environment =
+    AddAppEnvironment(TheCalculatorTestApp());
 
 HWND FindAboutBox() {
-    HWND found = nullptr;
-    EnumThreadWindows(GetCurrentThreadId(), &MatchAboutBox, reinterpret_cast<LPARAM>(&found));
-    return found;
+    return FindThreadWindow(
+        [](HWND window) { return IsWindowVisible(window) && WindowText(window) == kAboutCaption; });
 }
 
 }  // namespace
@@ -52,14 +46,4 @@ MainWindowFixture::~MainWindowFixture() {
 
 int RunWithAboutSteps(const std::function<int()>& runModal, std::vector<AboutStep> steps) {
     return RunWithTimedSteps(runModal, std::move(steps), &FindAboutBox, "the about box");
-}
-
-void PostKeyDown(HWND target, UINT virtualKey, bool alt) {
-    const UINT scan = MapVirtualKeyW(virtualKey, MAPVK_VK_TO_VSC);
-    LPARAM down = 1 | static_cast<LPARAM>(scan) << 16;
-    if (alt) down |= LPARAM{1} << 29;
-    PostMessageW(target, alt ? WM_SYSKEYDOWN : WM_KEYDOWN, virtualKey, down);
-    // previous state down, key being released
-    const LPARAM up = down | static_cast<LPARAM>(static_cast<LONG>(0xC0000000u));
-    PostMessageW(target, alt ? WM_SYSKEYUP : WM_KEYUP, virtualKey, up);
 }

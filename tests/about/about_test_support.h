@@ -1,7 +1,7 @@
 #pragma once
-// The about box and the about icon run in this process: an application object
-// that records help requests, a plain main window, and a driver that plays
-// steps inside a modal run.
+// The about box and the about icon run in this process, with the program's
+// own application object: a plain main window, and a driver that plays steps
+// inside a modal run.
 #include <windows.h>
 
 #include <functional>
@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "framework.h"
+#include "keyboard.h"
 #include "test_app.h"
+#include "thread_windows.h"
 #include "timed_script.h"
 
 // A visible top-level window that stands in for the main dialog: the owner of
@@ -31,6 +33,3 @@ using AboutStep = TimedStep;
 // about box; the last step should close it. A box still open long after the
 // last step ends with kScriptTimedOut and a test failure.
 int RunWithAboutSteps(const std::function<int()>& runModal, std::vector<AboutStep> steps);
-
-// Keys as the keyboard would send them to the focused control.
-void PostKeyDown(HWND target, UINT virtualKey, bool alt = false);

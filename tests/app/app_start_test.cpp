@@ -21,7 +21,7 @@ BOOL RunInitInstance(std::vector<Step> steps) {
     BOOL result = TRUE;
     RunWithScript(
         [&result] {
-            result = TheTestApp().InitInstance();
+            result = TheCalculatorTestApp().InitInstance();
             return 0;
         },
         std::move(steps));
@@ -29,7 +29,7 @@ BOOL RunInitInstance(std::vector<Step> steps) {
 }
 
 TEST(AppStart, RunsTheMainDialogAsMainWindowAndReturnsFalse) {
-    TestApp& app = TheTestApp();
+    CalculatorTestApp& app = TheCalculatorTestApp();
     ASSERT_EQ(app.m_pMainWnd, nullptr);
     HWND shown = nullptr;
     const BOOL result = RunInitInstance({[&shown](HWND dlg) {
@@ -48,19 +48,19 @@ TEST(AppStart, RunsTheMainDialogAsMainWindowAndReturnsFalse) {
 TEST(AppStart, NameComesFromTheExecutable) {
     const std::wstring path = ModulePathWithExtension(L"");
     const std::wstring base = path.substr(path.find_last_of(L"\\/:") + 1);
-    EXPECT_EQ(std::wstring(TheTestApp().m_pszAppName), base);
+    EXPECT_EQ(std::wstring(TheCalculatorTestApp().m_pszAppName), base);
 }
 
 TEST(AppStart, F1AsksForTheMainDialogTopicInTheHelpFileOfTheExecutable) {
-    TestApp& app = TheTestApp();
-    app.m_helpRequests.clear();
+    CalculatorTestApp& app = TheCalculatorTestApp();
+    app.helpRequests.clear();
     RunInitInstance({
         [](HWND) { PostKey(GetFocus(), VK_F1); },
         [&app](HWND) {
-            ASSERT_EQ(app.m_helpRequests.size(), 1u);
-            EXPECT_EQ(app.m_helpRequests[0].command, static_cast<UINT>(HELP_CONTEXT));
-            EXPECT_EQ(app.m_helpRequests[0].data, 0x20066u);
-            EXPECT_EQ(app.m_helpRequests[0].file, ModulePathWithExtension(L".HLP"));
+            ASSERT_EQ(app.helpRequests.size(), 1u);
+            EXPECT_EQ(app.helpRequests[0].command, static_cast<UINT>(HELP_CONTEXT));
+            EXPECT_EQ(app.helpRequests[0].data, 0x20066u);
+            EXPECT_EQ(app.helpRequests[0].file, ModulePathWithExtension(L".HLP"));
         },
         // With Ctrl held, F1 asks for nothing.
         [](HWND) {
@@ -75,7 +75,7 @@ TEST(AppStart, F1AsksForTheMainDialogTopicInTheHelpFileOfTheExecutable) {
             GetKeyboardState(keys);
             keys[VK_CONTROL] = 0;
             SetKeyboardState(keys);
-            EXPECT_EQ(app.m_helpRequests.size(), 1u);
+            EXPECT_EQ(app.helpRequests.size(), 1u);
             PostKey(GetFocus(), VK_ESCAPE);
         },
     });

@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -15,22 +14,11 @@
 #include "calculator_dlg.h"
 #include "dialog_script.h"
 #include "resource.h"
+#include "screen_dpi.h"
 #include "test_app.h"
-#include "thread_resources.h"
+#include "gdi_count.h"
 
 namespace {
-
-int ExpectedDpi() {
-    const char* text = std::getenv("TARVEX_EXPECT_DPI");
-    return text != nullptr ? std::atoi(text) : 96;
-}
-
-int ScreenDpi() {
-    const HDC screen = GetDC(nullptr);
-    const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
-    ReleaseDC(nullptr, screen);
-    return dpi;
-}
 
 // The template's one bitmap static (it shares IDC_STATIC with the texts).
 HWND FindPicture(HWND dialog) {

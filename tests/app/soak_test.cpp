@@ -13,10 +13,12 @@
 #include "calc_model.h"
 #include "calculator_dlg.h"
 #include "dialog_script.h"
+#include "gdi_count.h"
 #include "number_text.h"
 #include "resource.h"
+#include "screen_dpi.h"
 #include "test_app.h"
-#include "thread_resources.h"
+#include "thread_windows.h"
 
 namespace {
 
@@ -328,6 +330,59 @@ TEST(Soak, TenThousandClicksAndTwoHundredAboutBoxesLeakNothing) {
                 Describe(result.afterFirstRound).c_str(), Describe(result.atEnd).c_str());
 }
 
+// ------------------------------------------------------------ the main dialog anew
+
+constexpr int kMainDialogRuns = 20;
+
+void RunMainDialogOnce() {
+    CCalculatorDlg dlg;
+    AfxGetApp()->m_pMainWnd = &dlg;
+    const int end =
+        RunWithScript([&dlg] { return dlg.DoModal(); },
+                      {[](HWND main) { PostKey(GetFocus() ? GetFocus() : main, VK_ESCAPE); }});
+    AfxGetApp()->m_pMainWnd = nullptr;
+    EXPECT_EQ(end, IDCANCEL);
+}
+
+// What the platform itself keeps of a bitmap static that loaded its bitmap
+// from the resources, once the static is gone: nothing on Windows; Wine
+// never frees that bitmap.
+int BitmapsKeptByADestroyedPictureStatic() {
+    const int before = CountGdiObjects().Of(OBJ_BITMAP);
+    const std::wstring name = L"#" + std::to_wstring(IDB_IMPRINT_SAMPLE);
+    const HWND picture = CreateWindowExW(0, L"STATIC", name.c_str(), WS_POPUP | SS_BITMAP, 0, 0, 10,
+                                         10, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    EXPECT_NE(SendMessageW(picture, STM_GETIMAGE, IMAGE_BITMAP, 0), 0) << "no bitmap loaded";
+    DestroyWindow(picture);
+    return CountGdiObjects().Of(OBJ_BITMAP) - before;
+}
+
+// This program also runs in a prefix above 96 DPI, where the dialog scales
+// its picture: a prefix at another DPI would test the wrong case.
+TEST(Soak, RunsAtTheExpectedDpi) {
+    EXPECT_EQ(ScreenDpi(), ExpectedDpi());
+}
+
+// Every run builds the dialog from its template again, picture included.
+TEST(Soak, MainDialogBuiltAgainAndAgainLeaksNothing) {
+    RunMainDialogOnce();
+    const Snapshot afterFirstRun = TakeSnapshot();
+    for (int run = 1; run < kMainDialogRuns; ++run) RunMainDialogOnce();
+    const Snapshot atEnd = TakeSnapshot();
+    EXPECT_EQ(atEnd.windows, afterFirstRun.windows)
+        << "after the first run: " << Describe(afterFirstRun)
+        << "\nat the end: " << Describe(atEnd);
+
+    // At 96 DPI the picture keeps the template's bitmap, and the platform
+    // decides its fate; scaled, the dialog owns both bitmaps and must free them.
+    std::map<DWORD, int> expected = afterFirstRun.gdi.byType;
+    if (GdiCountIsProbed() && ScreenDpi() == 96) {
+        expected[OBJ_BITMAP] += (kMainDialogRuns - 1) * BitmapsKeptByADestroyedPictureStatic();
+    }
+    EXPECT_EQ(atEnd.gdi.byType, expected) << "after the first run: " << Describe(afterFirstRun)
+                                          << "\nat the end: " << Describe(atEnd);
+}
+
 // ------------------------------------------------------------ the counters
 
 // The counts above are only worth something if they see a leak: a font,
@@ -364,15 +419,15 @@ TEST(ResourceCounters, SeeADeliberateLeakAndItsRelease) {
     const HWND holder = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
                                         GetModuleHandleW(nullptr), nullptr);
     ASSERT_NE(holder, nullptr);
-    const int windowsBefore = CountThreadWindowsAndChildren();
+    const int windowsBefore = CountThreadWindows();
     const HWND parent = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
                                         GetModuleHandleW(nullptr), nullptr);
     ASSERT_NE(parent, nullptr);
     CreateWindowExW(0, L"BUTTON", L"", WS_CHILD, 0, 0, 5, 5, parent, nullptr,
                     GetModuleHandleW(nullptr), nullptr);
-    EXPECT_EQ(CountThreadWindowsAndChildren(), windowsBefore + 2) << "a child counts too";
+    EXPECT_EQ(CountThreadWindows(), windowsBefore + 2) << "a child counts too";
     DestroyWindow(parent);
-    EXPECT_EQ(CountThreadWindowsAndChildren(), windowsBefore);
+    EXPECT_EQ(CountThreadWindows(), windowsBefore);
     DestroyWindow(holder);
 }
 

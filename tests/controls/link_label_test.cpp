@@ -13,8 +13,12 @@
 #include "app_environment.h"
 #include "cursor_release.h"
 #include "framework.h"
-#include "link_test_support.h"
+#include "link_platform_fakes.h"
+#include "message_box_watcher.h"
 #include "resource.h"
+#include "test_app.h"
+#include "thread_windows.h"
+#include "tool_tips.h"
 
 namespace {
 
@@ -24,9 +28,8 @@ constexpr COLORREF kOpenedColor = 0x008B1A55;
 constexpr int kLabelId = 301;
 const std::wstring kErrorPrefix = L"Unable to open hyperlink:\n\n";
 
-CWinApp g_app;
-
-[[maybe_unused]] ::testing::Environment* const g_environment = AddAppEnvironment();
+[[maybe_unused]] ::testing::Environment* const g_environment =
+    AddAppEnvironment(PrepareScriptedApp());
 
 LPARAM PointParam(int x, int y) {
     return MAKELPARAM(static_cast<WORD>(static_cast<short>(x)),
@@ -342,7 +345,7 @@ TEST_F(LinkLabelTest, ColourFollowsHoverThenOpenedThenNormal) {
     ASSERT_TRUE(label.SubclassDlgItem(kLabelId, &m_parent));
     ScriptedLinkPlatform platform;
     ScopedLinkPlatform scoped(platform);
-    MessageBoxWatcher boxes(kProgramName);
+    MessageBoxWatcher boxes;
     const COLORREF hoverColor = GetSysColor(COLOR_HIGHLIGHT);
     ASSERT_NE(hoverColor, kNormalColor);
     ASSERT_NE(hoverColor, kOpenedColor);
@@ -558,7 +561,7 @@ TEST_P(LinkLabelClick, OpensFallsBackOrReports) {
     platform.openResults = c.openResults;
     platform.classesRoot = c.classesRoot;
     ScopedLinkPlatform scoped(platform);
-    MessageBoxWatcher boxes(kProgramName);
+    MessageBoxWatcher boxes;
     UpdateWindow(m_parent.m_hWnd);
 
     Click(control);
@@ -639,12 +642,14 @@ TEST_F(LinkLabelTest, ReportTextComesFromTheCodeItIsGiven) {
     struct ReportLabel : CLinkLabel {
         using CLinkLabel::ShowOpenError;
     };
-    MessageBoxWatcher boxes(kProgramName);
+    MessageBoxWatcher boxes;
     ReportLabel label;
     label.ShowOpenError(-5);
     label.ShowOpenError(26);
     ASSERT_EQ(boxes.seen.size(), 2u);
     EXPECT_EQ(boxes.seen[0].text, kErrorPrefix + L"Unknown Error (-5) occurred.");
+    EXPECT_EQ(boxes.seen[0].caption, kProgramName);
+    EXPECT_EQ(boxes.seen[1].caption, kProgramName);
     EXPECT_EQ(boxes.seen[1].text, kErrorPrefix + L"A sharing violation occurred. ");
 }
 
@@ -896,8 +901,7 @@ TEST_F(LinkLabelTest, RelayedMovesShowTheTip) {
 
     const DWORD start = GetTickCount();
     while (!IsWindowVisible(tip) && GetTickCount() - start < 3000) {
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+        PumpMessages();
         Sleep(10);
     }
     EXPECT_TRUE(IsWindowVisible(tip));

@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "test_support.h"
+#include "keyboard.h"
+#include "test_app.h"
+#include "thread_windows.h"
 
 namespace {
 
@@ -37,7 +39,7 @@ std::wstring ClipboardText() {
 class MyEditTest : public testing::Test {
    protected:
     void SetUp() override {
-        PrepareTestApp();
+        PrepareScriptedApp();
         m_parent = ::CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 300, 80, nullptr, nullptr,
                                      ::GetModuleHandleW(nullptr), nullptr);
         const HWND edit =

@@ -66,6 +66,15 @@ TEST(PlainArray, CopiesAndMovesAreIndependent) {
     ExpectText(original, u"scanner");
 }
 
+TEST(PlainArray, JoinsWithLiteralsAndOtherTexts) {
+    const Text16 middle(u"维");
+    ExpectText(u"塔" + middle, u"塔维");
+    ExpectText(middle + u"斯", u"维斯");
+    ExpectText(u"塔" + middle + u"斯" + middle, u"塔维斯维");
+    ExpectText(Text16() + u"", u"");
+    ExpectText(middle, u"维");
+}
+
 TEST(PlainArray, ComparesByContents) {
     const Text16 text(u"dpi");
     EXPECT_TRUE(text == u"dpi");

@@ -17,25 +17,13 @@ if [[ -z "${DISPLAY:-}" ]] || ! command -v xdotool >/dev/null; then
 fi
 "$here/../../scripts/wine-prefix.sh" "$prefix"
 
-passed=0 failed=0
-check() {  # check NAME EXPECTED ACTUAL
-  if [[ "$2" == "$3" ]]; then
-    passed=$((passed + 1)); echo "ok - $1"
-  else
-    failed=$((failed + 1)); echo "not ok - $1: expected '$2', got '$3'"
-  fi
-}
-
-state() { "$wine_run" "$prefix" "$probe" state 2>/dev/null | tr -d '\r'; }
+source "$here/e2e_checks.sh"
 about_state() { "$wine_run" "$prefix" "$probe" about 2>/dev/null | tr -d '\r'; }
 probe_run() { "$wine_run" "$prefix" "$probe" "$@" >/dev/null 2>&1; }
 # The pointer's shape as the X server shows it: the program's hand or not.
 pointer_shape() { python3 "$here/x_cursor.py" "$here/../../res/hand.cur" | sed -n 's/^cursor //p'; }
 field_of() { sed -n "s/^$1 //p" <<<"$2"; }
-# The text of control ID in a state dump.
-text_of() { sed -n "s/^control $1 -\?[0-9]* -\?[0-9]* [0-9]* [0-9]* //p" <<<"$2"; }
 focus_of() { sed -n 's/^focus //p' <<<"$1"; }
-centre_of() { awk -v id="$1" '$1 == "control" && $2 == id { print int($3 + $5 / 2), int($4 + $6 / 2) }' <<<"$2"; }
 
 click() {  # click X Y
   xdotool mousemove --sync "$1" "$2" click 1

@@ -7,7 +7,9 @@
 #include <string>
 
 #include "app_name.h"
-#include "test_support.h"
+#include "message_box_watcher.h"
+#include "scripted_dialog.h"
+#include "test_app.h"
 
 namespace {
 
@@ -22,9 +24,9 @@ std::wstring ModuleFileName() {
 
 class AppTest : public testing::Test {
    protected:
-    void SetUp() override { m_app = &PrepareTestApp(); }
+    void SetUp() override { m_app = &PrepareScriptedApp(); }
     void TearDown() override { m_app->m_pMainWnd = nullptr; }
-    TestApp* m_app = nullptr;
+    ScriptedApp* m_app = nullptr;
 };
 
 TEST_F(AppTest, NamesComeFromThisModule) {
@@ -42,7 +44,7 @@ TEST(AppNameChild, WritesNames) {
     if (::GetEnvironmentVariableW(kReportVariable, report, MAX_PATH) == 0) {
         GTEST_SKIP() << "runs only as the renamed copy";
     }
-    TestApp& app = PrepareTestApp();
+    ScriptedApp& app = PrepareScriptedApp();
     const HANDLE file = ::CreateFileW(report, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
     ASSERT_NE(file, INVALID_HANDLE_VALUE);
     const std::wstring text = std::wstring(app.m_pszAppName) + L"\n" + app.m_pszHelpFilePath;

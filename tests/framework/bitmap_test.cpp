@@ -1,10 +1,12 @@
 // CBitmap: one owned bitmap handle, and resampled copies.
+#include "bitmap.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "bitmap_pixels.h"
-#include "test_support.h"
+#include "geometry.h"
 
 namespace {
 

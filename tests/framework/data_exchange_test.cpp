@@ -3,7 +3,9 @@
 
 #include <string>
 
-#include "test_support.h"
+#include "scripted_dialog.h"
+#include "test_app.h"
+#include "thread_windows.h"
 
 namespace {
 
@@ -42,7 +44,7 @@ class ExchangeDialog : public ScriptedDialog {
 
 class DataExchangeTest : public testing::Test {
    protected:
-    void SetUp() override { PrepareTestApp(); }
+    void SetUp() override { PrepareScriptedApp(); }
 
     // Runs `check` inside a modal run of an ExchangeDialog.
     template <typename Check>

@@ -7,7 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "test_support.h"
+#include "dialog_script.h"
+#include "message_box_watcher.h"
+#include "scripted_dialog.h"
+#include "test_app.h"
+#include "thread_windows.h"
 
 namespace {
 
@@ -23,9 +27,9 @@ constexpr int kPlainStatic = 1005;
 
 class DialogTest : public testing::Test {
    protected:
-    void SetUp() override { m_app = &PrepareTestApp(); }
+    void SetUp() override { m_app = &PrepareScriptedApp(); }
     void TearDown() override { m_app->m_pMainWnd = nullptr; }
-    TestApp* m_app = nullptr;
+    ScriptedApp* m_app = nullptr;
 };
 
 // A dialog that exchanges both list selections and logs each exchange.
@@ -373,14 +377,14 @@ TEST_P(HelpKeyTest, F1AsksForTheDialogTopicOnlyWithoutModifiers) {
     dialog.steps.push_back([&](ScriptedDialog&) { held.reset(); });
     EXPECT_EQ(dialog.DoModal(), IDCANCEL);
     if (!GetParam().expectRequest) {
-        EXPECT_TRUE(m_app->helpCalls.empty());
+        EXPECT_TRUE(m_app->helpRequests.empty());
         return;
     }
-    ASSERT_EQ(m_app->helpCalls.size(), 1u);
-    EXPECT_EQ(m_app->helpCalls[0].command, static_cast<UINT>(HELP_CONTEXT));
-    EXPECT_EQ(m_app->helpCalls[0].data, 0x20000u + kListDialog);
-    EXPECT_EQ(m_app->helpCalls[0].file, m_app->m_pszHelpFilePath);
-    const std::wstring file = m_app->helpCalls[0].file;
+    ASSERT_EQ(m_app->helpRequests.size(), 1u);
+    EXPECT_EQ(m_app->helpRequests[0].command, static_cast<UINT>(HELP_CONTEXT));
+    EXPECT_EQ(m_app->helpRequests[0].data, 0x20000u + kListDialog);
+    EXPECT_EQ(m_app->helpRequests[0].file, m_app->m_pszHelpFilePath);
+    const std::wstring file = m_app->helpRequests[0].file;
     ASSERT_GE(file.size(), 4u);
     EXPECT_EQ(file.substr(file.size() - 4), L".HLP");
 }
@@ -403,7 +407,7 @@ TEST_F(DialogTest, HelpViewerFailureIsReportedInAMessageBox) {
     });
     dialog.steps.push_back([](ScriptedDialog&) {});
     EXPECT_EQ(dialog.DoModal(), IDCANCEL);
-    ASSERT_EQ(m_app->helpCalls.size(), 1u);
+    ASSERT_EQ(m_app->helpRequests.size(), 1u);
     ASSERT_EQ(watcher.seen.size(), 1u);
     EXPECT_EQ(watcher.seen[0].text, L"启动帮助失败。");
     EXPECT_EQ(watcher.seen[0].caption, m_app->m_pszAppName);

@@ -5,7 +5,7 @@
 #include <cwctype>
 #include <string>
 
-#include "test_support.h"
+#include "test_app.h"
 // The common controls header needs the Windows types first.
 #include <commctrl.h>
 
@@ -45,7 +45,7 @@ TEST(FontTest, OwnsExactlyOneFontAndDeletesIt) {
 class ToolTipTest : public testing::Test {
    protected:
     void SetUp() override {
-        PrepareTestApp();
+        PrepareScriptedApp();
         ASSERT_TRUE(m_owner.SubclassWindow(
             ::CreateWindowExW(0, L"STATIC", L"label", WS_POPUP | SS_NOTIFY, 0, 0, 120, 20, nullptr,
                               nullptr, ::GetModuleHandleW(nullptr), nullptr)));
@@ -58,7 +58,7 @@ class ToolTipTest : public testing::Test {
 // those of the side-by-side common controls 6 (visual styles), which the
 // loader takes from the assembly store rather than the system folder.
 TEST(CommonControls, VersionSixComesFromTheManifest) {
-    PrepareTestApp();
+    PrepareScriptedApp();
     const HMODULE controls = ::GetModuleHandleW(L"comctl32.dll");
     ASSERT_NE(controls, nullptr) << "loaded at start-up";
     wchar_t path[MAX_PATH] = {};

@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "test_support.h"
+#include "test_app.h"
+#include "thread_windows.h"
 
 namespace {
 
@@ -96,7 +97,7 @@ END_MESSAGE_MAP()
 class MessageMapTest : public testing::Test {
    protected:
     void SetUp() override {
-        PrepareTestApp();
+        PrepareScriptedApp();
         g_original.clear();
         m_hWnd = CreateRecordingWindow();
         ASSERT_NE(m_hWnd, nullptr);

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "handle_map.h"
-#include "test_support.h"
+#include "test_app.h"
 
 namespace {
 
@@ -73,7 +73,7 @@ HWND CreatePlainWindow() {
 class WindowMapTest : public testing::Test {
    protected:
     void SetUp() override {
-        PrepareTestApp();
+        PrepareScriptedApp();
         CWnd::DeleteTempMap();
     }
     void TearDown() override {

@@ -1,7 +1,6 @@
 #pragma once
-// Test helpers for the hyperlink label and the about box: a scripted shell
-// and registry, a watcher that reads and answers message boxes, and counts
-// of what a thread has open.
+// Stand-ins for what the hyperlink label asks of the platform: the shell,
+// the registry, the system beep and the cursor release.
 #include <windows.h>
 
 #include <cstdint>
@@ -39,31 +38,6 @@ class ScriptedLinkPlatform : public LinkPlatform {
     size_t m_nextResult = 0;
 };
 
-struct SeenMessageBox {
-    std::wstring caption;
-    std::wstring text;
-    HWND owner;
-    int buttons;
-    bool exclamationIcon;
-};
-
-// While it lives, every message box of this thread whose caption is
-// `caption` is read and answered with OK as soon as it is activated.
-class MessageBoxWatcher {
-   public:
-    explicit MessageBoxWatcher(std::wstring caption);
-    ~MessageBoxWatcher();
-    MessageBoxWatcher(const MessageBoxWatcher&) = delete;
-    MessageBoxWatcher& operator=(const MessageBoxWatcher&) = delete;
-
-    std::vector<SeenMessageBox> seen;
-
-   private:
-    static LRESULT CALLBACK OnCbt(int code, WPARAM wParam, LPARAM lParam);
-    std::wstring m_caption;
-    HHOOK m_hook;
-};
-
 // Every call of the cursor-destroying function, while it lives.
 class DestroyCursorRecorder {
    public:
@@ -74,15 +48,3 @@ class DestroyCursorRecorder {
 
     std::vector<HCURSOR> calls;
 };
-
-// Top-level windows of this thread (owned pop-ups such as tool tips included),
-// and all their descendants.
-int CountThreadWindows();
-
-// The text of tool (`toolWindow`, `toolId`) as the tip reports it.
-std::wstring ToolTipText(HWND tip, HWND toolWindow, UINT_PTR toolId);
-
-// The tool tip windows owned, directly or through a parent, by `window`'s top level.
-std::vector<HWND> ToolTipsOfThread();
-
-std::wstring WindowText(HWND window);

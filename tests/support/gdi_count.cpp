@@ -1,26 +1,6 @@
-#include "thread_resources.h"
+#include "gdi_count.h"
 
 namespace {
-
-using ClassCounts = std::map<std::wstring, int>;
-
-std::wstring ClassOf(HWND hwnd) {
-    wchar_t name[128] = {};
-    GetClassNameW(hwnd, name, 128);
-    return name;
-}
-
-BOOL CALLBACK CountChild(HWND child, LPARAM counts) {
-    ++(*reinterpret_cast<ClassCounts*>(counts))[ClassOf(child)];
-    return TRUE;
-}
-
-// EnumChildWindows walks all descendants, not only the direct children.
-BOOL CALLBACK CountTopLevel(HWND window, LPARAM counts) {
-    ++(*reinterpret_cast<ClassCounts*>(counts))[ClassOf(window)];
-    EnumChildWindows(window, CountChild, counts);
-    return TRUE;
-}
 
 // Handle values a process's GDI objects can have: the table index is the low
 // word. Wine accepts a handle whose high word is zero for any live entry.
@@ -44,18 +24,6 @@ GdiCount ProbeTable() {
 }
 
 }  // namespace
-
-std::map<std::wstring, int> ThreadWindowsByClass() {
-    ClassCounts counts;
-    EnumThreadWindows(GetCurrentThreadId(), CountTopLevel, reinterpret_cast<LPARAM>(&counts));
-    return counts;
-}
-
-int CountThreadWindowsAndChildren() {
-    int total = 0;
-    for (const auto& entry : ThreadWindowsByClass()) total += entry.second;
-    return total;
-}
 
 int GdiCount::Total() const {
     int total = 0;

@@ -1,0 +1,154 @@
+#include "scan_file_reader.h"
+
+#include <wincodec.h>
+#include <windows.h>
+
+#include "com_ptr.h"
+#include "ole_library.h"
+
+namespace {
+
+// A file handle, closed when it goes.
+class FileHandle {
+   public:
+    explicit FileHandle(HANDLE handle) : m_handle(handle) {}
+    ~FileHandle() {
+        if (IsOpen()) ::CloseHandle(m_handle);
+    }
+    FileHandle(const FileHandle&) = delete;
+    FileHandle& operator=(const FileHandle&) = delete;
+    bool IsOpen() const { return m_handle != INVALID_HANDLE_VALUE; }
+    HANDLE Get() const { return m_handle; }
+
+   private:
+    HANDLE m_handle;
+};
+
+ScanOutcome Failed(ScanFailure failure, uint32_t code) {
+    ScanOutcome outcome;
+    outcome.failure = failure;
+    outcome.errorCode = code;
+    return outcome;
+}
+
+ScanOutcome CodecFailed(HRESULT hr) {
+    return Failed(FailureFromHresult(static_cast<uint32_t>(hr)), static_cast<uint32_t>(hr));
+}
+
+ScanOutcome OpenFailed(DWORD error) {
+    return Failed(FailureFromOpenError(error), error);
+}
+
+// An unsigned metadata value; TIFF rationals come packed in 64 bits.
+std::optional<uint64_t> QueryUnsigned(IWICMetadataQueryReader* reader, LPCWSTR query) {
+    PROPVARIANT value;
+    ::PropVariantInit(&value);
+    if (FAILED(reader->GetMetadataByName(query, &value))) return std::nullopt;
+    std::optional<uint64_t> result;
+    switch (value.vt) {
+        case VT_UI1: result = value.bVal; break;
+        case VT_UI2: result = value.uiVal; break;
+        case VT_UI4: result = value.ulVal; break;
+        case VT_UI8: result = value.uhVal.QuadPart; break;
+        default: break;
+    }
+    Ole()->PropVariantClear(&value);
+    return result;
+}
+
+// A density entry read as three numbers (a PNG pHYs chunk, a JFIF header):
+// the unit's code and the density in X and in Y.
+void AddDensity(IWICMetadataQueryReader* reader, const LPCWSTR (&queries)[3],
+                DensityUnit (*unitOf)(uint32_t), PlainArray<RecordedDensity>& entries) {
+    const auto unit = QueryUnsigned(reader, queries[0]);
+    const auto x = QueryUnsigned(reader, queries[1]);
+    const auto y = QueryUnsigned(reader, queries[2]);
+    if (!unit || !x || !y) return;
+    entries.push_back(
+        {static_cast<double>(*x), static_cast<double>(*y), unitOf(static_cast<uint32_t>(*unit))});
+}
+
+// XResolution, YResolution and ResolutionUnit of a TIFF or EXIF directory.
+void AddTiffDensity(IWICMetadataQueryReader* reader, LPCWSTR x, LPCWSTR y, LPCWSTR unit,
+                    PlainArray<RecordedDensity>& entries) {
+    const auto xValue = QueryUnsigned(reader, x);
+    const auto yValue = QueryUnsigned(reader, y);
+    if (!xValue || !yValue) return;
+    const auto unitValue = QueryUnsigned(reader, unit);
+    entries.push_back(
+        {TiffRationalValue(*xValue), TiffRationalValue(*yValue),
+         TiffDensityUnit(unitValue ? std::optional<uint32_t>(static_cast<uint32_t>(*unitValue))
+                                   : std::nullopt)});
+}
+
+// What the format's own metadata says about the resolution, as far as this
+// system's codecs can read it.
+PlainArray<RecordedDensity> MetadataDensities(IWICBitmapDecoder* decoder,
+                                              IWICBitmapFrameDecode* frame) {
+    PlainArray<RecordedDensity> entries;
+    GUID container{};
+    ComPtr<IWICMetadataQueryReader> reader;
+    if (FAILED(decoder->GetContainerFormat(&container)) ||
+        FAILED(frame->GetMetadataQueryReader(reader.Receive()))) {
+        return entries;
+    }
+    if (IsEqualGUID(container, GUID_ContainerFormatPng)) {
+        const LPCWSTR pHYs[3] = {L"/pHYs/UnitSpecifier", L"/pHYs/PixelsPerUnitX",
+                                 L"/pHYs/PixelsPerUnitY"};
+        AddDensity(reader.Get(), pHYs, &PngDensityUnit, entries);
+    } else if (IsEqualGUID(container, GUID_ContainerFormatJpeg)) {
+        const LPCWSTR jfif[3] = {L"/app0/{ushort=1}", L"/app0/{ushort=2}", L"/app0/{ushort=3}"};
+        AddDensity(reader.Get(), jfif, &JfifDensityUnit, entries);
+        AddTiffDensity(reader.Get(), L"/app1/ifd/{ushort=282}", L"/app1/ifd/{ushort=283}",
+                       L"/app1/ifd/{ushort=296}", entries);
+    } else if (IsEqualGUID(container, GUID_ContainerFormatTiff)) {
+        AddTiffDensity(reader.Get(), L"/ifd/{ushort=282}", L"/ifd/{ushort=283}",
+                       L"/ifd/{ushort=296}", entries);
+    }
+    return entries;
+}
+
+}  // namespace
+
+ScanOutcome ReadScanFile(const CString& path) {
+    const CString name = FromUtf16(LongPathForm(AsUtf16(path)));
+
+    const DWORD attributes = ::GetFileAttributesW(name);
+    if (attributes == INVALID_FILE_ATTRIBUTES) return OpenFailed(::GetLastError());
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return Failed(ScanFailure::Folder, 0);
+
+    // Others may go on reading, writing or even deleting it: we only look.
+    const FileHandle file(::CreateFileW(name, GENERIC_READ,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.IsOpen()) return OpenFailed(::GetLastError());
+    LARGE_INTEGER size{};
+    if (!::GetFileSizeEx(file.Get(), &size)) return OpenFailed(::GetLastError());
+    if (size.QuadPart == 0) return Failed(ScanFailure::Empty, 0);
+
+    const OleFunctions* ole = Ole();
+    if (ole == nullptr) return Failed(ScanFailure::Other, static_cast<uint32_t>(E_NOINTERFACE));
+    ComPtr<IWICImagingFactory> factory;
+    HRESULT hr = ole->CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
+                                       IID_IWICImagingFactory, factory.ReceiveVoid());
+    if (FAILED(hr)) return Failed(ScanFailure::Other, static_cast<uint32_t>(hr));
+    ComPtr<IWICBitmapDecoder> decoder;
+    hr = factory->CreateDecoderFromFileHandle(reinterpret_cast<ULONG_PTR>(file.Get()), nullptr,
+                                              WICDecodeMetadataCacheOnDemand, decoder.Receive());
+    if (FAILED(hr)) return CodecFailed(hr);
+    ComPtr<IWICBitmapFrameDecode> frame;
+    hr = decoder->GetFrame(0, frame.Receive());
+    if (FAILED(hr)) return CodecFailed(hr);
+
+    ScanOutcome outcome;
+    UINT width = 0;
+    UINT height = 0;
+    hr = frame->GetSize(&width, &height);
+    if (FAILED(hr)) return CodecFailed(hr);
+    outcome.width = width;
+    outcome.height = height;
+    Dpi codec;
+    if (FAILED(frame->GetResolution(&codec.x, &codec.y))) codec = Dpi{};
+    outcome.recorded = RecordedDpi(MetadataDensities(decoder.Get(), frame.Get()), codec);
+    return CheckedImageSize(outcome);
+}

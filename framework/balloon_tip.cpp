@@ -1,0 +1,57 @@
+#include "balloon_tip.h"
+
+#include <commctrl.h>
+
+namespace {
+
+// Wide enough for a line of about 30 Chinese characters; the width also
+// turns on the tip's line breaks.
+constexpr int kMaxTipWidth = 420;
+
+TTTOOLINFOW ToolOf(CWnd* owner) {
+    TTTOOLINFOW info{};
+    info.cbSize = TTTOOLINFOW_V2_SIZE;
+    info.hwnd = CWnd::SafeHwnd(owner);
+    info.uId = CBalloonTip::kToolId;
+    return info;
+}
+
+}  // namespace
+
+void CBalloonTip::Show(CWnd* owner, CWnd* anchor, LPCWSTR title, LPCWSTR text, bool isError) {
+    if (owner == nullptr || anchor == nullptr) return;
+    if (m_hWnd == nullptr) {
+        if (!Create(owner, TTS_BALLOON | TTS_NOPREFIX | TTS_ALWAYSTIP)) return;
+        if (!AddTool(owner, L"", nullptr, kToolId, TTF_TRACK | TTF_ABSOLUTE)) {
+            DestroyWindow();
+            return;
+        }
+        SendMessage(TTM_SETMAXTIPWIDTH, 0, kMaxTipWidth);
+        m_pOwner = owner;
+    }
+    TTTOOLINFOW info = ToolOf(m_pOwner);
+    SendMessage(TTM_TRACKACTIVATE, FALSE, reinterpret_cast<LPARAM>(&info));
+    SendMessage(TTM_SETTITLEW, isError ? TTI_ERROR : TTI_INFO, reinterpret_cast<LPARAM>(title));
+    UpdateTipText(text, m_pOwner, kToolId);
+    RECT field{};
+    anchor->GetWindowRect(&field);
+    SendMessage(TTM_TRACKPOSITION, 0, MAKELPARAM((field.left + field.right) / 2, field.bottom));
+    SendMessage(TTM_TRACKACTIVATE, TRUE, reinterpret_cast<LPARAM>(&info));
+    m_bShowing = true;
+}
+
+void CBalloonTip::KeepOnTop() {
+    if (!m_bShowing || m_hWnd == nullptr) return;
+    // Shown afresh: a window that appears goes on top of all its kind.
+    TTTOOLINFOW info = ToolOf(m_pOwner);
+    SendMessage(TTM_TRACKACTIVATE, FALSE, reinterpret_cast<LPARAM>(&info));
+    SendMessage(TTM_TRACKACTIVATE, TRUE, reinterpret_cast<LPARAM>(&info));
+}
+
+void CBalloonTip::Hide() {
+    if (!m_bShowing) return;
+    m_bShowing = false;
+    if (m_hWnd == nullptr) return;
+    TTTOOLINFOW info = ToolOf(m_pOwner);
+    SendMessage(TTM_TRACKACTIVATE, FALSE, reinterpret_cast<LPARAM>(&info));
+}

@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Makes the images the drop tests read, with ImageMagick, into DIR.
+#   make_scan_images.sh DIR
+set -euo pipefail
+dir=$1
+mkdir -p "$dir"
+cd "$dir"
+# 2185 and 2416 pixels are the two worked examples of the window: 18.5 cm
+# at 300 and at 332 DPI.
+convert -size 2185x120 xc:white -units PixelsPerInch -density 300 png_300.png
+convert -size 2416x130 xc:white -units PixelsPerInch -density 332 -quality 90 jpeg_332.jpg
+convert -size 400x600 xc:white -type Grayscale -units PixelsPerCentimeter -density 118.11 -compress none tiff_cm.tif
+convert -size 640x480 xc:white -size 100x50 xc:black -units PixelsPerInch -density 300 -compress lzw tiff_two_pages.tif
+convert -size 300x200 xc:white png_no_resolution.png
+# ImageMagick leaves BMP's pixels per metre at 0 unless told a density.
+convert -size 300x200 xc:white bmp_no_resolution.bmp
+convert -size 400x250 xc:white -units Undefined -density 1 jpeg_units_0.jpg
+convert -size 150x90 xc:white -units PixelsPerInch -density 150x300 -compress none tiff_x_y.tif
+convert -size 120x80 xc:white gif.gif
