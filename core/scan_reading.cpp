@@ -22,7 +22,8 @@ std::optional<Dpi> UsableDpi(double x, double y, DensityUnit unit) {
 
 // Without substr, whose range check would throw.
 bool StartsWith(std::u16string_view text, std::u16string_view prefix) {
-    return text.size() >= prefix.size() && std::u16string_view(text.data(), prefix.size()) == prefix;
+    return text.size() >= prefix.size() &&
+           std::u16string_view(text.data(), prefix.size()) == prefix;
 }
 
 bool IsHighSurrogate(char16_t c) {

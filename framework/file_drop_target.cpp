@@ -2,7 +2,6 @@
 
 #include <shellapi.h>
 
-
 #include "ole_library.h"
 
 namespace {

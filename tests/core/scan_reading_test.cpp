@@ -165,8 +165,8 @@ TEST(ScanRecordedDpi, MetadataDecidesAndTheCodecsDefaultIsNoRecord) {
         {"no metadata, codec NaN", {}, {kNaN, 300}, std::nullopt},
     };
     for (const RecordedCase& c : cases) {
-        const std::optional<Dpi> got = RecordedDpi(
-            PlainArray<RecordedDensity>(c.metadata.data(), c.metadata.size()), c.codec);
+        const std::optional<Dpi> got =
+            RecordedDpi(PlainArray<RecordedDensity>(c.metadata.data(), c.metadata.size()), c.codec);
         ASSERT_EQ(got.has_value(), c.expected.has_value()) << c.what;
         if (got) {
             EXPECT_EQ(got->x, c.expected->x) << c.what;
