@@ -4,6 +4,7 @@
 # pixel field, release), then the window read back with the probe.
 #
 # usage: scan_drop_e2e.sh TARVEX_EXE DRAG_SOURCE_EXE PROBE_EXE WINE_PREFIX
+# With TARVEX_SCAN_SCREENSHOT=FILE it also saves the window after the drop.
 # Needs an X display (run under scripts/with-display.sh), xdotool and ImageMagick.
 set -uo pipefail
 exe=$1 source=$2 probe=$3 prefix=$4
@@ -69,6 +70,11 @@ xdotool mouseup 1
 sleep 1.5
 
 after=$(state)
+# The read-me's picture of a drop: TARVEX_SCAN_SCREENSHOT=docs/scan-drop.png.
+if [[ -n "${TARVEX_SCAN_SCREENSHOT:-}" ]]; then
+  read -r wx wy ww wh <<<"$(sed -n 's/^window //p' <<<"$after")"
+  import -silent -window root -crop "${ww}x${wh}+${wx}+${wy}" +repage "$TARVEX_SCAN_SCREENSHOT"
+fi
 check "source saw a copy" "effect=1" "$(grep -o 'effect=[0-9]*' "$work/source.log")"
 check "pixel field holds the width" "2185" "$(text_of 1004 "$after")"
 check "row 2 computed as its = would" "300" "$(text_of 1007 "$after")"
