@@ -13,10 +13,10 @@
 #include "bitmap_pixels.h"
 #include "calculator_dlg.h"
 #include "dialog_script.h"
+#include "gdi_count.h"
 #include "resource.h"
 #include "screen_dpi.h"
 #include "test_app.h"
-#include "gdi_count.h"
 
 namespace {
 
@@ -207,16 +207,19 @@ TEST(DpiScaling, PictureFitsItsTemplateBoxAtTheDialogsScale) {
 // picture static hands back the template's bitmap when it takes the scaled
 // copy, and nothing else will ever delete that one. At 96 DPI nothing is
 // replaced, and the static deletes the bitmap it loaded when it goes (Wine's
-// static never does, which a count there would see).
-TEST(DpiScaling, ReplacedPictureLeavesNoBitmapBehind) {
-    if (ScreenDpi() == 96) GTEST_SKIP() << "the template's own picture is shown at 96 DPI";
+// static never does, which the count allows for).
+TEST(DpiScaling, RepeatedRunsLeaveNoBitmapBehind) {
     RunMainDialog([](HWND) {});  // the first run may set up what the process keeps
     const int before = CountGdiObjects().Of(GdiCountIsProbed() ? OBJ_BITMAP : 0);
     ASSERT_GT(before, 0) << "the count must see something to compare";
     constexpr int kRuns = 3;
     for (int run = 0; run < kRuns; ++run) RunMainDialog([](HWND) {});
-    EXPECT_EQ(CountGdiObjects().Of(GdiCountIsProbed() ? OBJ_BITMAP : 0), before)
-        << "after " << kRuns << " more runs at " << ScreenDpi() << " DPI";
+    const int after = CountGdiObjects().Of(GdiCountIsProbed() ? OBJ_BITMAP : 0);
+    int expected = before;
+    if (GdiCountIsProbed() && ScreenDpi() == 96) {
+        expected += kRuns * BitmapsKeptByADestroyedPictureStatic(IDB_IMPRINT_SAMPLE);
+    }
+    EXPECT_EQ(after, expected) << "after " << kRuns << " more runs at " << ScreenDpi() << " DPI";
 }
 
 // The window icon and the about icon are the icon group's image for the

@@ -344,19 +344,6 @@ void RunMainDialogOnce() {
     EXPECT_EQ(end, IDCANCEL);
 }
 
-// What the platform itself keeps of a bitmap static that loaded its bitmap
-// from the resources, once the static is gone: nothing on Windows; Wine
-// never frees that bitmap.
-int BitmapsKeptByADestroyedPictureStatic() {
-    const int before = CountGdiObjects().Of(OBJ_BITMAP);
-    const std::wstring name = L"#" + std::to_wstring(IDB_IMPRINT_SAMPLE);
-    const HWND picture = CreateWindowExW(0, L"STATIC", name.c_str(), WS_POPUP | SS_BITMAP, 0, 0, 10,
-                                         10, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
-    EXPECT_NE(SendMessageW(picture, STM_GETIMAGE, IMAGE_BITMAP, 0), 0) << "no bitmap loaded";
-    DestroyWindow(picture);
-    return CountGdiObjects().Of(OBJ_BITMAP) - before;
-}
-
 // This program also runs in a prefix above 96 DPI, where the dialog scales
 // its picture: a prefix at another DPI would test the wrong case.
 TEST(Soak, RunsAtTheExpectedDpi) {
@@ -377,7 +364,8 @@ TEST(Soak, MainDialogBuiltAgainAndAgainLeaksNothing) {
     // decides its fate; scaled, the dialog owns both bitmaps and must free them.
     std::map<DWORD, int> expected = afterFirstRun.gdi.byType;
     if (GdiCountIsProbed() && ScreenDpi() == 96) {
-        expected[OBJ_BITMAP] += (kMainDialogRuns - 1) * BitmapsKeptByADestroyedPictureStatic();
+        expected[OBJ_BITMAP] +=
+            (kMainDialogRuns - 1) * BitmapsKeptByADestroyedPictureStatic(IDB_IMPRINT_SAMPLE);
     }
     EXPECT_EQ(atEnd.gdi.byType, expected) << "after the first run: " << Describe(afterFirstRun)
                                           << "\nat the end: " << Describe(atEnd);

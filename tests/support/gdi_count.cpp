@@ -1,5 +1,9 @@
 #include "gdi_count.h"
 
+#include <gtest/gtest.h>
+
+#include <string>
+
 namespace {
 
 // Handle values a process's GDI objects can have: the table index is the low
@@ -46,4 +50,14 @@ GdiCount CountGdiObjects() {
     // Only a total is known here; type 0 stands for "any".
     count.byType[0] = static_cast<int>(GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS));
     return count;
+}
+
+int BitmapsKeptByADestroyedPictureStatic(UINT bitmapId) {
+    const int before = CountGdiObjects().Of(OBJ_BITMAP);
+    const std::wstring name = L"#" + std::to_wstring(bitmapId);
+    const HWND picture = CreateWindowExW(0, L"STATIC", name.c_str(), WS_POPUP | SS_BITMAP, 0, 0, 10,
+                                         10, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    EXPECT_NE(SendMessageW(picture, STM_GETIMAGE, IMAGE_BITMAP, 0), 0) << "no bitmap loaded";
+    DestroyWindow(picture);
+    return CountGdiObjects().Of(OBJ_BITMAP) - before;
 }

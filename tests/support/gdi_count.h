@@ -16,3 +16,8 @@ struct GdiCount {
 GdiCount CountGdiObjects();
 // True when the count comes from probing the handle table.
 bool GdiCountIsProbed();
+
+// What the platform itself keeps of a bitmap static that loaded bitmap
+// `bitmapId` from the program's resources, once the static is gone:
+// nothing on Windows; Wine never frees that bitmap.
+int BitmapsKeptByADestroyedPictureStatic(UINT bitmapId);
