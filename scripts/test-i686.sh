@@ -26,16 +26,20 @@ case $mode in
     ;;
   emulate)
     echo "test-i686: i686 tests under qemu user emulation" >&2
-    labels=() cases=()
+    labels=() tests=() cases=()
     while read -r kind name _; do
       case $kind in
         label) labels+=("$name") ;;
+        test) tests+=("$name") ;;
         case) cases+=("$name") ;;
       esac
     done < <(sed 's/#.*//' tests/emulation-exclusions.txt)
     excluded=()
     if [[ ${#labels[@]} -gt 0 ]]; then
       excluded=(-LE "^($(IFS='|'; echo "${labels[*]}"))\$")
+    fi
+    if [[ ${#tests[@]} -gt 0 ]]; then
+      excluded+=(-E "^($(IFS='|'; echo "${tests[*]}"))\$")
     fi
     # GoogleTest reads its filter from the environment, and Wine hands the
     # environment on: one negative filter reaches every test program.

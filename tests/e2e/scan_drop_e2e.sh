@@ -67,8 +67,16 @@ for step in 1 2 3 4 5 6 7 8; do
   sleep 0.15
 done
 xdotool mouseup 1
-sleep 1.5
 
+# The first drop loads the image codecs, which can take seconds where Wine
+# itself runs slowly (under emulation): wait for the field, not a fixed time.
+after=$(state)
+for _ in $(seq 1 60); do
+  [[ "$(text_of 1004 "$after")" != "$(text_of 1004 "$before")" ]] && break
+  sleep 0.5
+  after=$(state)
+done
+sleep 1  # the balloon comes up again once the source has gone
 after=$(state)
 # The read-me's picture of a drop: TARVEX_SCAN_SCREENSHOT=docs/scan-drop.png.
 if [[ -n "${TARVEX_SCAN_SCREENSHOT:-}" ]]; then
