@@ -1,8 +1,6 @@
 #pragma once
 // The main window: two calculation rows, the format and side lists, the
 // explanation and the imprint picture.
-#include <string>
-
 #include "about_icon.h"
 #include "balloon_tip.h"
 #include "calc_model.h"

@@ -8,14 +8,6 @@ namespace {
 // turns on the tip's line breaks.
 constexpr int kMaxTipWidth = 420;
 
-TTTOOLINFOW ToolOf(CWnd* owner) {
-    TTTOOLINFOW info{};
-    info.cbSize = TTTOOLINFOW_V2_SIZE;
-    info.hwnd = CWnd::SafeHwnd(owner);
-    info.uId = CBalloonTip::kToolId;
-    return info;
-}
-
 }  // namespace
 
 void CBalloonTip::Show(CWnd* owner, CWnd* anchor, LPCWSTR title, LPCWSTR text, bool isError) {
@@ -29,7 +21,7 @@ void CBalloonTip::Show(CWnd* owner, CWnd* anchor, LPCWSTR title, LPCWSTR text, b
         SendMessage(TTM_SETMAXTIPWIDTH, 0, kMaxTipWidth);
         m_pOwner = owner;
     }
-    TTTOOLINFOW info = ToolOf(m_pOwner);
+    TTTOOLINFOW info = MakeToolInfo(m_pOwner, kToolId);
     SendMessage(TTM_TRACKACTIVATE, FALSE, reinterpret_cast<LPARAM>(&info));
     SendMessage(TTM_SETTITLEW, isError ? TTI_ERROR : TTI_INFO, reinterpret_cast<LPARAM>(title));
     UpdateTipText(text, m_pOwner, kToolId);
@@ -43,7 +35,7 @@ void CBalloonTip::Show(CWnd* owner, CWnd* anchor, LPCWSTR title, LPCWSTR text, b
 void CBalloonTip::KeepOnTop() {
     if (!m_bShowing || m_hWnd == nullptr) return;
     // Shown afresh: a window that appears goes on top of all its kind.
-    TTTOOLINFOW info = ToolOf(m_pOwner);
+    TTTOOLINFOW info = MakeToolInfo(m_pOwner, kToolId);
     SendMessage(TTM_TRACKACTIVATE, FALSE, reinterpret_cast<LPARAM>(&info));
     SendMessage(TTM_TRACKACTIVATE, TRUE, reinterpret_cast<LPARAM>(&info));
 }
@@ -52,6 +44,6 @@ void CBalloonTip::Hide() {
     if (!m_bShowing) return;
     m_bShowing = false;
     if (m_hWnd == nullptr) return;
-    TTTOOLINFOW info = ToolOf(m_pOwner);
+    TTTOOLINFOW info = MakeToolInfo(m_pOwner, kToolId);
     SendMessage(TTM_TRACKACTIVATE, FALSE, reinterpret_cast<LPARAM>(&info));
 }

@@ -1,21 +1,14 @@
 #include "tool_tip.h"
 
-#include <commctrl.h>
-
 #include "app.h"
 
-namespace {
-
-// The record size that every comctl32 version accepts (up to lParam).
-TTTOOLINFOW MakeToolInfo(CWnd* wnd, UINT_PTR toolId) {
+TTTOOLINFOW CToolTipCtrl::MakeToolInfo(CWnd* wnd, UINT_PTR toolId) {
     TTTOOLINFOW info{};
     info.cbSize = TTTOOLINFOW_V2_SIZE;
     info.hwnd = CWnd::SafeHwnd(wnd);
     info.uId = toolId;
     return info;
 }
-
-}  // namespace
 
 BOOL CToolTipCtrl::Create(CWnd* parent, DWORD style) {
     if (m_hWnd != nullptr) return FALSE;

@@ -1,6 +1,8 @@
 #pragma once
 // CToolTipCtrl: a tool tip window from the common controls library.
 #include <windows.h>
+// The common controls' types need the Windows ones first.
+#include <commctrl.h>
 
 #include "wnd.h"
 
@@ -17,4 +19,9 @@ class CToolTipCtrl : public CWnd {
     // The tool's current text ("" when there is no such tool); for tips
     // shorter than 32767 characters.
     CString GetText(CWnd* wnd, UINT_PTR toolId) const;
+
+   protected:
+    // The record of tool (`wnd`, `toolId`), in the size that every comctl32
+    // version accepts (up to lParam).
+    static TTTOOLINFOW MakeToolInfo(CWnd* wnd, UINT_PTR toolId);
 };

@@ -24,20 +24,12 @@
 #include <cstdio>
 #include <string>
 
+#include "utf8_text.h"
+
 namespace {
 
 const wchar_t kCaption[] = L"\u5854\u7EF4\u65AF";                   // 塔维斯
 const wchar_t kAboutCaption[] = L"\u5173\u4E8E\u5854\u7EF4\u65AF";  // 关于塔维斯
-
-std::string Utf8(const std::wstring& text) {
-    if (text.empty()) return {};
-    const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                         nullptr, 0, nullptr, nullptr);
-    std::string out(static_cast<size_t>(size), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size,
-                        nullptr, nullptr);
-    return out;
-}
 
 void Print(const std::string& line) {
     const std::string withNewline = line + "\n";
