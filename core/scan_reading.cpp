@@ -44,7 +44,9 @@ Text16 HexCode(uint32_t code) {
     return text;
 }
 
-Text16 FailureCause(const ScanOutcome& outcome) {
+}  // namespace
+
+Text16 FailureCauseText(const ScanOutcome& outcome) {
     switch (outcome.failure) {
         case ScanFailure::NotAnImage: return u"不是可识别的图像文件";
         case ScanFailure::Damaged: return u"文件已损坏或不完整";
@@ -62,6 +64,8 @@ Text16 FailureCause(const ScanOutcome& outcome) {
     }
     return u"读取时出错（错误代码 " + HexCode(outcome.errorCode) + u"）";
 }
+
+namespace {
 
 Text16 RecordedLine(const std::optional<Dpi>& recorded) {
     if (!recorded) return u"文件未记录分辨率";
@@ -210,6 +214,18 @@ Text16 DpiText(double dpi) {
     return text;
 }
 
+Text16 DpiPairText(const Dpi& dpi) {
+    const Text16 x = DpiText(dpi.x);
+    const Text16 y = DpiText(dpi.y);
+    if (x == y) return x;
+    return x + u"×" + y;
+}
+
+Text16 ConflictText(const RecordConflict& conflict) {
+    return u"记录不一致（JFIF " + DpiPairText(conflict.jfif) + u"，EXIF " +
+           DpiPairText(conflict.exif) + u"）";
+}
+
 bool DisagreesWithRecorded(int32_t computedDpi, double recordedDpi) {
     if (computedDpi < 0) return false;  // no number to compare
     return std::fabs(static_cast<double>(computedDpi) - recordedDpi) > 0.05 * recordedDpi;
@@ -222,7 +238,7 @@ ScanNotice DescribeScan(std::u16string_view path, const ScanOutcome& outcome, in
     if (outcome.failure != ScanFailure::None) {
         notice.isError = true;
         notice.title = u"无法读取图像";
-        notice.text = u"无法读取" + Quoted(name) + u"：" + FailureCause(outcome) + u"。";
+        notice.text = u"无法读取" + Quoted(name) + u"：" + FailureCauseText(outcome) + u"。";
     } else {
         notice.title = name;
         notice.text = u"宽 " + UIntToText(outcome.width) + u" × 高 " + UIntToText(outcome.height) +

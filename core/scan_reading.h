@@ -83,13 +83,22 @@ ScanFailure FailureFromHresult(uint32_t hresult);
 // A failure to open the file (a Win32 error code) in the terms the user sees.
 ScanFailure FailureFromOpenError(uint32_t error);
 
-// What reading one file gave.
+// A JPEG whose JFIF header and EXIF block both record a resolution, and
+// different ones (some cameras write 72 in one and 180 in the other).
+struct RecordConflict {
+    Dpi jfif;
+    Dpi exif;
+};
+
+// What reading one file gave. A plain record, so that a list of them is a
+// PlainArray.
 struct ScanOutcome {
     ScanFailure failure = ScanFailure::None;
     uint32_t errorCode = 0;  // the platform's code, shown for ScanFailure::Other
-    uint32_t width = 0;
+    uint32_t width = 0;      // the sides as the image is shown
     uint32_t height = 0;
     std::optional<Dpi> recorded;
+    std::optional<RecordConflict> conflict;
 };
 
 // The size check every read ends with: a side of 0 or above MAX_IMAGE_SIDE
@@ -109,6 +118,13 @@ Text16 LongPathForm(std::u16string_view path);
 
 // A DPI with at most one decimal: 299.9994 -> "300", 299.46 -> "299.5".
 Text16 DpiText(double dpi);
+// Both directions: "300" when they read the same, else "300×600".
+Text16 DpiPairText(const Dpi& dpi);
+
+// Why a file could not be read, in the words of the balloon.
+Text16 FailureCauseText(const ScanOutcome& outcome);
+// "记录不一致（JFIF 72，EXIF 180）".
+Text16 ConflictText(const RecordConflict& conflict);
 
 // True when row 2's result is more than 5 % away from the recorded DPI; a
 // result that is no number (negative) disagrees with nothing.
