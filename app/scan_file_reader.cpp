@@ -4,25 +4,10 @@
 #include <windows.h>
 
 #include "com_ptr.h"
+#include "file_handle.h"
 #include "ole_library.h"
 
 namespace {
-
-// A file handle, closed when it goes.
-class FileHandle {
-   public:
-    explicit FileHandle(HANDLE handle) : m_handle(handle) {}
-    ~FileHandle() {
-        if (IsOpen()) ::CloseHandle(m_handle);
-    }
-    FileHandle(const FileHandle&) = delete;
-    FileHandle& operator=(const FileHandle&) = delete;
-    bool IsOpen() const { return m_handle != INVALID_HANDLE_VALUE; }
-    HANDLE Get() const { return m_handle; }
-
-   private:
-    HANDLE m_handle;
-};
 
 ScanOutcome Failed(ScanFailure failure, uint32_t code) {
     ScanOutcome outcome;
@@ -118,9 +103,9 @@ ScanOutcome ReadScanFile(const CString& path) {
     if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return Failed(ScanFailure::Folder, 0);
 
     // Others may go on reading, writing or even deleting it: we only look.
-    const FileHandle file(::CreateFileW(name, GENERIC_READ,
-                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    const CFileHandle file(::CreateFileW(name, GENERIC_READ,
+                                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.IsOpen()) return OpenFailed(::GetLastError());
     LARGE_INTEGER size{};
     if (!::GetFileSizeEx(file.Get(), &size)) return OpenFailed(::GetLastError());
