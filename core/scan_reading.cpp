@@ -115,8 +115,9 @@ std::optional<double> DensityToDpi(double value, DensityUnit unit) {
         case DensityUnit::PerCentimetre: dpi = value * kCentimetresPerInch; break;
         case DensityUnit::PerMetre: dpi = value * kMetresPerInch; break;
     }
-    // Written so that NaN fails too.
-    if (!(dpi > 0.0 && dpi <= MAX_RECORDED_DPI)) return std::nullopt;
+    // Written so that NaN fails too. Below 1 DPI (a pHYs of 1 pixel per
+    // metre) is a placeholder, not a density.
+    if (!(dpi >= 1.0 && dpi <= MAX_RECORDED_DPI)) return std::nullopt;
     return dpi;
 }
 
@@ -126,6 +127,21 @@ std::optional<Dpi> RecordedDpi(const PlainArray<RecordedDensity>& metadata, Dpi 
     }
     if (!metadata.empty() || IsCodecDefault(codec)) return std::nullopt;
     return UsableDpi(codec.x, codec.y, DensityUnit::PerInch);
+}
+
+JpegRecords JpegRecordedDpi(const std::optional<Dpi>& jfif, const std::optional<Dpi>& exif) {
+    JpegRecords records;
+    records.recorded = jfif ? jfif : exif;
+    // Compared as the window shows them, so that 118 px/cm and 300 DPI
+    // agree where they read the same.
+    if (jfif && exif && DpiPairText(*jfif) != DpiPairText(*exif)) {
+        records.conflict = RecordConflict{*jfif, *exif};
+    }
+    return records;
+}
+
+bool SwapsSides(uint16_t orientation) {
+    return orientation >= 5 && orientation <= 8;
 }
 
 uint32_t PixelsForSide(int32_t side, uint32_t width, uint32_t height) {
@@ -243,6 +259,7 @@ ScanNotice DescribeScan(std::u16string_view path, const ScanOutcome& outcome, in
         notice.title = name;
         notice.text = u"宽 " + UIntToText(outcome.width) + u" × 高 " + UIntToText(outcome.height) +
                       u" 像素\n" + RecordedLine(outcome.recorded);
+        if (outcome.conflict) notice.text += u"\n" + ConflictText(*outcome.conflict);
         if (!computedDpi) {
             notice.text += u"\n选好开本或填入尺寸后按“=”即得 DPI";
         } else if (outcome.recorded) {

@@ -29,7 +29,7 @@ DensityUnit TiffDensityUnit(std::optional<uint32_t> unit);
 double TiffRationalValue(uint64_t packed);
 
 // A density of `value` pixels per `unit` in DPI; nullopt unless it is a
-// resolution a scan can have (above 0 and at most MAX_RECORDED_DPI).
+// resolution a scan can have (at least 1 and at most MAX_RECORDED_DPI).
 inline constexpr double MAX_RECORDED_DPI = 100000.0;
 std::optional<double> DensityToDpi(double value, DensityUnit unit);
 
@@ -89,6 +89,19 @@ struct RecordConflict {
     Dpi jfif;
     Dpi exif;
 };
+
+// A JPEG's resolution records, each in DPI when it records one: JFIF's
+// counts, else EXIF's; when both record one and they read differently, the
+// conflict is kept for the window to tell.
+struct JpegRecords {
+    std::optional<Dpi> recorded;
+    std::optional<RecordConflict> conflict;
+};
+JpegRecords JpegRecordedDpi(const std::optional<Dpi>& jfif, const std::optional<Dpi>& exif);
+
+// EXIF and TIFF Orientation 5 to 8 store the image turned a quarter: the
+// stored width is the height as shown.
+bool SwapsSides(uint16_t orientation);
 
 // What reading one file gave. A plain record, so that a list of them is a
 // PlainArray.

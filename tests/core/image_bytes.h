@@ -1,0 +1,282 @@
+#pragma once
+// Small JPEG, PNG, TIFF and BMP files built byte by byte, for the tests of
+// the header walker and of what is written through it. Each builder lays
+// its parts out in a fixed, documented order, so that a test can compute
+// where a record must be found.
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <vector>
+
+#include "byte_source.h"
+#include "image_header.h"
+
+namespace image_bytes {
+
+using Bytes = std::vector<uint8_t>;
+
+inline void Append(Bytes& out, const Bytes& more) {
+    out.insert(out.end(), more.begin(), more.end());
+}
+inline Bytes Join(std::initializer_list<Bytes> parts) {
+    Bytes out;
+    for (const Bytes& part : parts) Append(out, part);
+    return out;
+}
+
+inline void Put16(Bytes& out, size_t at, uint32_t value, bool bigEndian) {
+    const auto hi = static_cast<uint8_t>(value >> 8);
+    const auto lo = static_cast<uint8_t>(value);
+    out[at] = bigEndian ? hi : lo;
+    out[at + 1] = bigEndian ? lo : hi;
+}
+inline void Put32(Bytes& out, size_t at, uint32_t value, bool bigEndian) {
+    for (size_t i = 0; i < 4; ++i) {
+        const auto byte = static_cast<uint8_t>(value >> (8 * i));
+        out[at + (bigEndian ? 3 - i : i)] = byte;
+    }
+}
+inline void Add16(Bytes& out, uint32_t value, bool bigEndian) {
+    out.resize(out.size() + 2);
+    Put16(out, out.size() - 2, value, bigEndian);
+}
+inline void Add32(Bytes& out, uint32_t value, bool bigEndian) {
+    out.resize(out.size() + 4);
+    Put32(out, out.size() - 4, value, bigEndian);
+}
+
+// ---- TIFF ----
+
+struct TiffField {
+    uint16_t tag;
+    uint16_t type;
+    uint32_t count;
+    uint32_t value;        // inline value, or a RATIONAL's numerator
+    uint32_t denominator;  // RATIONAL only
+};
+inline TiffField Short(uint16_t tag, uint32_t value) {
+    return {tag, TIFF_SHORT, 1, value, 0};
+}
+inline TiffField Long(uint16_t tag, uint32_t value) {
+    return {tag, TIFF_LONG, 1, value, 0};
+}
+inline TiffField Rational(uint16_t tag, uint32_t numerator, uint32_t denominator = 1) {
+    return {tag, TIFF_RATIONAL, 1, numerator, denominator};
+}
+
+inline constexpr uint16_t kWidthTag = 256;
+inline constexpr uint16_t kHeightTag = 257;
+inline constexpr uint16_t kOrientationTag = 274;
+inline constexpr uint16_t kXResolutionTag = 282;
+inline constexpr uint16_t kYResolutionTag = 283;
+inline constexpr uint16_t kResolutionUnitTag = 296;
+
+using TiffPage = std::vector<TiffField>;
+
+// The fields of a page w × h at `dpi` per inch (rationals), unit 2.
+inline TiffPage ScanPage(uint32_t width, uint32_t height, uint32_t dpi) {
+    return {Short(kWidthTag, width), Short(kHeightTag, height), Rational(kXResolutionTag, dpi),
+            Rational(kYResolutionTag, dpi), Short(kResolutionUnitTag, 2)};
+}
+
+// A TIFF stream: the 8-byte header, then `dataBefore` bytes standing for
+// image data, then each page's directory (2 + 12 n + 4 bytes) followed by
+// its rationals (8 bytes each, in field order). The directories are chained
+// in page order. TiffDirectoryOffset tells where page `index` starts.
+inline Bytes TiffStream(bool bigEndian, const std::vector<TiffPage>& pages, size_t dataBefore = 0) {
+    Bytes out = bigEndian ? Bytes{'M', 'M', 0, 42} : Bytes{'I', 'I', 42, 0};
+    Add32(out, 0, bigEndian);
+    out.resize(out.size() + dataBefore, 0x5A);
+    size_t pointerAt = 4;
+    for (const TiffPage& page : pages) {
+        const size_t directory = out.size();
+        Put32(out, pointerAt, static_cast<uint32_t>(directory), bigEndian);
+        Add16(out, static_cast<uint32_t>(page.size()), bigEndian);
+        size_t rationalAt = directory + 2 + 12 * page.size() + 4;
+        for (const TiffField& field : page) {
+            Add16(out, field.tag, bigEndian);
+            Add16(out, field.type, bigEndian);
+            Add32(out, field.count, bigEndian);
+            if (field.type == TIFF_RATIONAL) {
+                Add32(out, static_cast<uint32_t>(rationalAt), bigEndian);
+                rationalAt += 8;
+            } else if (field.type == TIFF_SHORT) {
+                Add16(out, field.value, bigEndian);
+                Add16(out, 0, bigEndian);
+            } else {
+                Add32(out, field.value, bigEndian);
+            }
+        }
+        pointerAt = out.size();
+        Add32(out, 0, bigEndian);
+        for (const TiffField& field : page) {
+            if (field.type != TIFF_RATIONAL) continue;
+            Add32(out, field.value, bigEndian);
+            Add32(out, field.denominator, bigEndian);
+        }
+    }
+    return out;
+}
+
+// Where TiffStream put page `index`'s directory.
+inline size_t TiffDirectoryOffset(const std::vector<TiffPage>& pages, size_t index,
+                                  size_t dataBefore = 0) {
+    size_t at = 8 + dataBefore;
+    for (size_t i = 0; i < index; ++i) {
+        size_t rationals = 0;
+        for (const TiffField& field : pages[i]) rationals += field.type == TIFF_RATIONAL;
+        at += 2 + 12 * pages[i].size() + 4 + 8 * rationals;
+    }
+    return at;
+}
+
+// ---- JPEG ----
+
+inline Bytes JpegSegment(uint8_t marker, const Bytes& payload) {
+    Bytes out{0xFF, marker};
+    Add16(out, static_cast<uint32_t>(payload.size() + 2), true);
+    Append(out, payload);
+    return out;
+}
+// 16 bytes of segment data: "JFIF\0", version 1.02, units, X, Y, no thumbnail.
+inline Bytes JfifSegment(uint8_t units, uint16_t x, uint16_t y) {
+    Bytes payload{'J', 'F', 'I', 'F', 0, 1, 2, units};
+    Add16(payload, x, true);
+    Add16(payload, y, true);
+    payload.push_back(0);
+    payload.push_back(0);
+    return JpegSegment(0xE0, payload);
+}
+// "Exif\0\0" and the TIFF stream, which starts 10 bytes into the segment.
+inline Bytes ExifSegment(const Bytes& tiff) {
+    Bytes payload{'E', 'x', 'i', 'f', 0, 0};
+    Append(payload, tiff);
+    return JpegSegment(0xE1, payload);
+}
+// A three-component frame.
+inline Bytes FrameSegment(uint16_t width, uint16_t height, uint8_t marker = 0xC0) {
+    Bytes payload{8};
+    Add16(payload, height, true);
+    Add16(payload, width, true);
+    payload.insert(payload.end(), {3, 1, 0x22, 0, 2, 0x11, 1, 3, 0x11, 1});
+    return JpegSegment(marker, payload);
+}
+// An image editor's resolution resource: X and Y as 16.16 fixed point, per inch.
+inline Bytes PhotoshopSegment(uint16_t dpi) {
+    Bytes payload{'P', 'h', 'o', 't', 'o', 's', 'h', 'o', 'p', ' ', '3', '.', '0', 0};
+    payload.insert(payload.end(), {'8', 'B', 'I', 'M', 0x04, 0x04, 0, 0, 0, 0, 0, 2, 0x1C, 0x00});
+    payload.insert(payload.end(), {'8', 'B', 'I', 'M', 0x03, 0xED, 0, 0, 0, 0, 0, 16});
+    for (int i = 0; i < 2; ++i) {
+        Add16(payload, dpi, true);
+        payload.insert(payload.end(), {0, 0, 0, 1, 0, 2});
+    }
+    return JpegSegment(0xED, payload);
+}
+inline const Bytes kScanAndEnd{0xFF, 0xDA, 0, 8, 1, 1, 0, 0, 0x3F, 0, 0x12, 0x34, 0x56, 0xFF, 0xD9};
+// SOI, the segments, then a start of scan, two bytes of data and EOI.
+inline Bytes Jpeg(std::initializer_list<Bytes> segments) {
+    Bytes out{0xFF, 0xD8};
+    for (const Bytes& segment : segments) Append(out, segment);
+    Append(out, kScanAndEnd);
+    return out;
+}
+
+// ---- PNG ----
+
+inline const Bytes kPngSignature{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+
+inline Bytes PngChunk(const char (&type)[5], const Bytes& data) {
+    Bytes out;
+    Add32(out, static_cast<uint32_t>(data.size()), true);
+    out.insert(out.end(), type, type + 4);
+    Append(out, data);
+    Add32(out, Crc32(out.data() + 4, data.size() + 4), true);
+    return out;
+}
+inline Bytes IhdrChunk(uint32_t width, uint32_t height, uint8_t depth = 8, uint8_t colour = 2) {
+    Bytes data;
+    Add32(data, width, true);
+    Add32(data, height, true);
+    data.insert(data.end(), {depth, colour, 0, 0, 0});
+    return PngChunk("IHDR", data);
+}
+inline Bytes PhysChunk(uint32_t x, uint32_t y, uint8_t unit = 1) {
+    Bytes data;
+    Add32(data, x, true);
+    Add32(data, y, true);
+    data.push_back(unit);
+    return PngChunk("pHYs", data);
+}
+inline Bytes TextChunk() {
+    return PngChunk("tEXt", {'C', 'o', 'm', 'm', 'e', 'n', 't', 0, 's', 'c', 'a', 'n'});
+}
+inline Bytes DataChunk() {
+    return PngChunk("IDAT", {0x78, 0x9C, 0x63, 0x00, 0x00, 0x00, 0x01, 0x00, 0x01});
+}
+// Signature, the chunks given (IHDR first, as a rule), IDAT and IEND.
+inline Bytes Png(std::initializer_list<Bytes> chunks) {
+    Bytes out = kPngSignature;
+    for (const Bytes& chunk : chunks) Append(out, chunk);
+    Append(out, DataChunk());
+    Append(out, PngChunk("IEND", {}));
+    return out;
+}
+
+// ---- BMP ----
+
+// A bottom-up (or, with a negative height, top-down) 24-bit BMP with its
+// pixel rows, and a header of `infoSize` bytes (40 and up carry pixels per
+// metre at file offset 38 and 42).
+inline Bytes Bmp(int32_t width, int32_t height, int32_t xPerMetre, int32_t yPerMetre,
+                 uint32_t infoSize = 40) {
+    const uint32_t rows = static_cast<uint32_t>(height < 0 ? -height : height);
+    const uint32_t stride = (static_cast<uint32_t>(width) * 3 + 3) / 4 * 4;
+    const uint32_t dataOffset = 14 + infoSize;
+    Bytes out{'B', 'M'};
+    Add32(out, dataOffset + stride * rows, false);
+    Add32(out, 0, false);
+    Add32(out, dataOffset, false);
+    Add32(out, infoSize, false);
+    if (infoSize == 12) {
+        Add16(out, static_cast<uint32_t>(width), false);
+        Add16(out, rows, false);
+        Add16(out, 1, false);
+        Add16(out, 24, false);
+    } else {
+        Add32(out, static_cast<uint32_t>(width), false);
+        Add32(out, static_cast<uint32_t>(height), false);
+        Add16(out, 1, false);
+        Add16(out, 24, false);
+        Add32(out, 0, false);
+        Add32(out, stride * rows, false);
+        Add32(out, static_cast<uint32_t>(xPerMetre), false);
+        Add32(out, static_cast<uint32_t>(yPerMetre), false);
+        out.resize(dataOffset, 0);
+    }
+    out.resize(dataOffset + stride * rows, 0x80);
+    return out;
+}
+
+// A source over the test's bytes that counts what the walker reads.
+class CountingSource final : public ByteSource {
+   public:
+    explicit CountingSource(const Bytes& bytes) : m_bytes(bytes) {}
+    uint64_t Size() const override { return m_bytes.size(); }
+    bool ReadAt(uint64_t offset, uint8_t* buffer, size_t length) override {
+        ++reads;
+        bytesRead += length;
+        return MemorySource(m_bytes.data(), m_bytes.size()).ReadAt(offset, buffer, length);
+    }
+    size_t reads = 0;
+    uint64_t bytesRead = 0;
+
+   private:
+    const Bytes& m_bytes;
+};
+
+inline ImageHeader Walk(const Bytes& bytes) {
+    MemorySource source(bytes.data(), bytes.size());
+    return WalkImageHeader(source);
+}
+
+}  // namespace image_bytes
