@@ -2,11 +2,15 @@
 
 #include <algorithm>
 
+#include "utf8_text.h"
+
 namespace {
 
-// With the extended-length prefix, so that deep test folders go too.
+// A full path with the extended-length prefix, so that deep test folders
+// go too; any other path as it is.
 std::wstring Long(const std::wstring& path) {
-    return path.rfind(L"\\\\?\\", 0) == 0 ? path : L"\\\\?\\" + path;
+    const bool full = path.size() > 2 && path[1] == L':' && path[2] == L'\\';
+    return full ? L"\\\\?\\" + path : path;
 }
 
 void RemoveTree(const std::wstring& dir) {

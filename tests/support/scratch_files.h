@@ -1,19 +1,21 @@
 #pragma once
 // Files a test makes and reads back whole: a folder of its own under the
 // temporary folder, removed with everything in it when the test ends.
+#include <gtest/gtest.h>
 #include <windows.h>
 
 #include <string>
 #include <vector>
 
 std::vector<char> ReadBytes(const std::wstring& path);
-// Creates or truncates `path` and writes `bytes` into it; false on failure.
+// Creates or truncates `path` and writes `bytes` into it; a failure fails
+// the test and returns false.
 bool WriteBytes(const std::wstring& path, const std::vector<char>& bytes);
 
 class ScratchDir {
    public:
     // `tag` tells the folders of different tests apart.
-    explicit ScratchDir(const std::wstring& tag);
+    explicit ScratchDir(const std::wstring& tag = L"test");
     ~ScratchDir();
     ScratchDir(const ScratchDir&) = delete;
     ScratchDir& operator=(const ScratchDir&) = delete;
