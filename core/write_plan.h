@@ -26,6 +26,9 @@ struct WritePlan {
 bool IsInPlace(const WritePlan& plan);
 // The file's length once the plan is carried out.
 uint64_t PlannedSize(const WritePlan& plan, uint64_t originalSize);
+// True when the changes are sorted, do not overlap, stay within a file of
+// `originalSize` bytes and take their bytes from within the pool.
+bool PlanFits(const WritePlan& plan, uint64_t originalSize);
 // The plan carried out on a copy of `original` held in memory (tests, fuzz
 // targets); an empty array when the plan does not fit the original.
 PlainArray<uint8_t> ApplyPlan(const uint8_t* original, size_t size, const WritePlan& plan);

@@ -10,6 +10,8 @@ packages=(
   binutils-mingw-w64-i686 binutils-mingw-w64-x86-64
   wine wine32:i386 wine64 fonts-wine fonts-wqy-zenhei fonts-arphic-uming
   xvfb xauth x11-utils xdotool imagemagick zip python3 file
+  # What judges the files the program writes, besides ImageMagick.
+  libimage-exiftool-perl jpeginfo pngcheck libtiff-tools python3-pil
 )
 # Where the kernel cannot run 32-bit programs (or TARVEX_I686=emulate asks
 # for it), the i686 tests run Wine's 32-bit loader under qemu; the preloader

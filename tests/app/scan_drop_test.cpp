@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <functional>
 #include <iterator>
 #include <random>
@@ -21,6 +20,7 @@
 #include "gdi_count.h"
 #include "keyboard.h"
 #include "resource.h"
+#include "scratch_files.h"
 #include "thread_windows.h"
 #include "tool_tips.h"
 #include "utf8_text.h"
@@ -66,55 +66,6 @@ std::wstring Image(const wchar_t* name) {
     const char* dir = std::getenv("TARVEX_SCAN_IMAGES");
     return (dir ? WindowsPath(dir) : std::wstring(L".")) + L"\\" + name;
 }
-
-std::vector<char> ReadBytes(const std::wstring& path) {
-    std::ifstream in(path.c_str(), std::ios::binary);
-    return std::vector<char>(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteBytes(const std::wstring& path, const std::vector<char>& bytes) {
-    const HANDLE file =
-        CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    ASSERT_NE(file, INVALID_HANDLE_VALUE) << "cannot write a test file";
-    DWORD written = 0;
-    WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-    CloseHandle(file);
-}
-
-// A directory of the test's own files, gone afterwards.
-class ScratchDir {
-   public:
-    ScratchDir() {
-        wchar_t temp[MAX_PATH];
-        GetTempPathW(MAX_PATH, temp);
-        m_path = std::wstring(temp) + L"tarvex-scan-" + std::to_wstring(GetCurrentProcessId());
-        CreateDirectoryW(m_path.c_str(), nullptr);
-    }
-    ~ScratchDir() { RemoveTree(m_path); }
-    std::wstring operator/(const std::wstring& name) const { return m_path + L"\\" + name; }
-    const std::wstring& Path() const { return m_path; }
-
-   private:
-    static void RemoveTree(const std::wstring& dir) {
-        WIN32_FIND_DATAW found;
-        const HANDLE search = FindFirstFileW((dir + L"\\*").c_str(), &found);
-        if (search != INVALID_HANDLE_VALUE) {
-            do {
-                const std::wstring name = found.cFileName;
-                if (name == L"." || name == L"..") continue;
-                const std::wstring path = dir + L"\\" + name;
-                if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-                    RemoveTree(path);
-                } else {
-                    DeleteFileW(path.c_str());
-                }
-            } while (FindNextFileW(search, &found));
-            FindClose(search);
-        }
-        RemoveDirectoryW(dir.c_str());
-    }
-    std::wstring m_path;
-};
 
 uint32_t Crc32(const char* data, size_t size) {
     uint32_t crc = 0xFFFFFFFFu;

@@ -1,0 +1,226 @@
+#include "plan_file_writer.h"
+
+#include <windows.h>
+
+#include "file_byte_source.h"
+#include "scan_reading.h"
+
+namespace {
+
+WriteOutcome Failed(WriteReason reason, uint32_t code = 0) {
+    WriteOutcome outcome;
+    outcome.reason = reason;
+    outcome.errorCode = code;
+    return outcome;
+}
+
+WriteOutcome FailedWith(DWORD error) {
+    return Failed(ReasonFromWriteError(error), error);
+}
+
+CString LongPath(const CString& path) {
+    return FromUtf16(LongPathForm(AsUtf16(path)));
+}
+
+OVERLAPPED At(uint64_t offset) {
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(offset & 0xFFFFFFFFu);
+    at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    return at;
+}
+
+// Writes all `length` bytes at `offset`, or at the file pointer when
+// `offset` is null; 0 or the error.
+DWORD WriteAll(HANDLE file, const uint64_t* offset, const uint8_t* bytes, size_t length) {
+    uint64_t position = offset != nullptr ? *offset : 0;
+    while (length > 0) {
+        const DWORD chunk = length > 0x10000000u ? 0x10000000u : static_cast<DWORD>(length);
+        OVERLAPPED at = At(position);
+        DWORD written = 0;
+        if (!::WriteFile(file, bytes, chunk, &written, offset != nullptr ? &at : nullptr)) {
+            return ::GetLastError();
+        }
+        if (written == 0) return ERROR_WRITE_FAULT;
+        bytes += written;
+        position += written;
+        length -= written;
+    }
+    return 0;
+}
+
+// ---------------------------------------------------------------- in place
+
+// The bytes each change is about to overwrite, in the same order.
+bool SaveOldBytes(ByteSource& source, const WritePlan& plan, PlainArray<uint8_t>& saved) {
+    for (const ByteChange& change : plan.changes) {
+        const size_t at = saved.size();
+        saved.resize(at + change.length);
+        if (!source.ReadAt(change.offset, saved.data() + at, change.length)) return false;
+    }
+    return true;
+}
+
+// Writes each change's bytes (from `bytes`, laid out as the plan's pool or
+// as SaveOldBytes saved them) and flushes; 0 or the error.
+DWORD WriteChanges(HANDLE file, const WritePlan& plan, const uint8_t* bytes, bool fromPool) {
+    size_t saved = 0;
+    for (const ByteChange& change : plan.changes) {
+        const uint8_t* from = fromPool ? bytes + change.poolStart : bytes + saved;
+        saved += change.length;
+        if (const DWORD error = WriteAll(file, &change.offset, from, change.length)) return error;
+    }
+    return ::FlushFileBuffers(file) ? 0 : ::GetLastError();
+}
+
+WriteOutcome WriteInPlace(const CString& path, CFileHandle& file, ByteSource& source,
+                          const WritePlan& plan, CWrittenFileCheck& check) {
+    PlainArray<uint8_t> old;
+    if (!SaveOldBytes(source, plan, old)) return FailedWith(::GetLastError());
+    const DWORD error = WriteChanges(file.Get(), plan, plan.pool.data(), true);
+    const bool accepted = error == 0 && check.Accepts(path);
+    if (!accepted) {
+        // Only resolution bytes were touched; put the old ones back.
+        WriteChanges(file.Get(), plan, old.data(), false);
+        file.Close();
+        return error != 0 ? FailedWith(error) : Failed(WriteReason::VerifyFailed);
+    }
+    file.Close();
+    return WriteOutcome{};
+}
+
+// ---------------------------------------------------------------- growing
+
+// Copies `length` bytes of the original from `offset` to the end of `to`,
+// a buffer at a time: a scan can be hundreds of megabytes.
+DWORD CopyRange(ByteSource& from, uint64_t offset, uint64_t length, HANDLE to,
+                PlainArray<uint8_t>& buffer) {
+    while (length > 0) {
+        const size_t chunk = length < buffer.size() ? static_cast<size_t>(length) : buffer.size();
+        if (!from.ReadAt(offset, buffer.data(), chunk)) {
+            const DWORD error = ::GetLastError();
+            return error != 0 ? error : ERROR_READ_FAULT;
+        }
+        if (const DWORD error = WriteAll(to, nullptr, buffer.data(), chunk)) return error;
+        offset += chunk;
+        length -= chunk;
+    }
+    return 0;
+}
+
+// The whole new file, streamed into `to`; 0 or the error.
+DWORD WriteGrownFile(ByteSource& original, const WritePlan& plan, HANDLE to) {
+    constexpr size_t kBufferSize = 1 << 20;
+    PlainArray<uint8_t> buffer(kBufferSize, 0);
+    uint64_t kept = 0;  // the original's bytes up to here are done with
+    for (const ByteChange& change : plan.changes) {
+        if (const DWORD error = CopyRange(original, kept, change.offset - kept, to, buffer)) {
+            return error;
+        }
+        if (const DWORD error =
+                WriteAll(to, nullptr, plan.pool.data() + change.poolStart, change.length)) {
+            return error;
+        }
+        kept = change.offset + change.removed;
+    }
+    if (const DWORD error = CopyRange(original, kept, original.Size() - kept, to, buffer)) {
+        return error;
+    }
+    return ::FlushFileBuffers(to) ? 0 : ::GetLastError();
+}
+
+// What the replaced file keeps of the original besides its content.
+// ReplaceFileW carries them over on Windows; set again where a system's
+// ReplaceFileW does not (the new file was made hidden).
+constexpr DWORD kCarriedAttributes =
+    FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+
+void CarryAttributesOver(const CString& path, DWORD original) {
+    const DWORD now = ::GetFileAttributesW(path);
+    if (now == INVALID_FILE_ATTRIBUTES) return;
+    DWORD wanted = (now & ~kCarriedAttributes) | (original & kCarriedAttributes);
+    if (wanted == now) return;
+    if ((wanted & ~FILE_ATTRIBUTE_NORMAL) != 0) wanted &= ~FILE_ATTRIBUTE_NORMAL;
+    ::SetFileAttributesW(path, wanted == 0 ? FILE_ATTRIBUTE_NORMAL : wanted);
+}
+
+WriteOutcome Grow(const CString& path, CFileHandle& file, ByteSource& source, const WritePlan& plan,
+                  CWrittenFileCheck& check) {
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!::GetFileInformationByHandle(file.Get(), &info)) return FailedWith(::GetLastError());
+    const CString temporary = FromUtf16(TemporaryWritePath(AsUtf16(path)));
+    // A file left by an interrupted run has the same name and is replaced.
+    CFileHandle grown(::CreateFileW(temporary, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                    FILE_ATTRIBUTE_HIDDEN, nullptr));
+    if (!grown.IsOpen()) return FailedWith(::GetLastError());
+
+    DWORD error = WriteGrownFile(source, plan, grown.Get());
+    // The original's creation time, should ReplaceFileW not carry it over.
+    if (error == 0) ::SetFileTime(grown.Get(), &info.ftCreationTime, nullptr, nullptr);
+    grown.Close();
+    if (error != 0) {
+        ::DeleteFileW(temporary);
+        return FailedWith(error);
+    }
+    if (!check.Accepts(temporary)) {
+        ::DeleteFileW(temporary);
+        return Failed(WriteReason::VerifyFailed);
+    }
+
+    // ReplaceFileW must open the original itself.
+    file.Close();
+    if (!::ReplaceFileW(path, temporary, nullptr, 0, nullptr, nullptr)) {
+        error = ::GetLastError();
+        const bool originalGone = ::GetFileAttributesW(path) == INVALID_FILE_ATTRIBUTES &&
+                                  ::GetFileAttributesW(temporary) != INVALID_FILE_ATTRIBUTES;
+        if (!originalGone) {
+            ::DeleteFileW(temporary);
+            return FailedWith(error);
+        }
+        // The original was removed but the new file not renamed: the checked
+        // new file is the only copy left, so it takes the original's name.
+        if (!::MoveFileExW(temporary, path, MOVEFILE_WRITE_THROUGH)) {
+            return Failed(WriteReason::Other, ::GetLastError());
+        }
+    }
+    CarryAttributesOver(path, info.dwFileAttributes);
+    return WriteOutcome{};
+}
+
+}  // namespace
+
+WriteOutcome OpenForWriting(const CString& path, CFileHandle& file) {
+    const CString name = LongPath(path);
+    const DWORD attributes = ::GetFileAttributesW(name);
+    if (attributes == INVALID_FILE_ATTRIBUTES) return FailedWith(::GetLastError());
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return Failed(WriteReason::NotUnderstood);
+    if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) return Failed(WriteReason::ReadOnly);
+    // Others may go on reading it, but nobody may write it while we do.
+    file = CFileHandle(::CreateFileW(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.IsOpen()) return FailedWith(::GetLastError());
+    return WriteOutcome{};
+}
+
+WriteOutcome ApplyPlanToOpenFile(const CString& path, CFileHandle& file, const WritePlan& plan,
+                                 CWrittenFileCheck& check) {
+    CFileByteSource source(file.Get());
+    WriteOutcome outcome;
+    if (!source.IsValid()) {
+        outcome = FailedWith(::GetLastError());
+    } else if (!PlanFits(plan, source.Size())) {
+        outcome = Failed(WriteReason::NotUnderstood);
+    } else if (IsInPlace(plan)) {
+        outcome = WriteInPlace(path, file, source, plan, check);
+    } else {
+        outcome = Grow(LongPath(path), file, source, plan, check);
+    }
+    file.Close();
+    return outcome;
+}
+
+WriteOutcome ApplyPlanToFile(const CString& path, const WritePlan& plan, CWrittenFileCheck& check) {
+    CFileHandle file;
+    const WriteOutcome opened = OpenForWriting(path, file);
+    if (opened.reason != WriteReason::Written) return opened;
+    return ApplyPlanToOpenFile(path, file, plan, check);
+}

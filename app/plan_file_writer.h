@@ -1,0 +1,36 @@
+#pragma once
+// Carries out a write plan on a file on disk, so that the file is never
+// left broken. A plan that keeps the file's layout is written over the old
+// bytes and flushed; a plan that grows the file is written whole to a hidden
+// file beside it, flushed, checked and swapped in with ReplaceFileW. On any
+// failure the original stays as it was.
+#include "file_handle.h"
+#include "wide_string.h"
+#include "write_plan.h"
+#include "write_report.h"
+
+// The check a written file must pass before the write counts.
+class CWrittenFileCheck {
+   public:
+    // `path` names the written file: the original after an in-place write
+    // (still open for writing, shared for reading), or the closed temporary
+    // file before it replaces the original.
+    virtual bool Accepts(const CString& path) = 0;
+
+   protected:
+    ~CWrittenFileCheck() = default;
+};
+
+// Opens `path` for reading and writing while nobody else may write it. A
+// read-only file is refused (its attribute is left alone). On success the
+// outcome says Written and `file` is open.
+WriteOutcome OpenForWriting(const CString& path, CFileHandle& file);
+
+// Carries out `plan` on `file`, open as OpenForWriting left it, at `path`.
+// The file is closed when this returns. An in-place write that `check`
+// refuses is undone.
+WriteOutcome ApplyPlanToOpenFile(const CString& path, CFileHandle& file, const WritePlan& plan,
+                                 CWrittenFileCheck& check);
+
+// Both at once.
+WriteOutcome ApplyPlanToFile(const CString& path, const WritePlan& plan, CWrittenFileCheck& check);

@@ -1,0 +1,69 @@
+#pragma once
+// The rules and words of writing a DPI into listed scans: the DPI field,
+// the question before writing, why a file was not written, each row's
+// status and the summary afterwards. The file glue reports what happened;
+// every decision about how to say it is made here.
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "plain_array.h"
+#include "resolution_writer.h"
+#include "scan_reading.h"
+
+// The DPI field's value when it enables writing: digits only, 1 to
+// MAX_WRITTEN_DPI; nullopt for anything else (empty included).
+std::optional<uint32_t> WritableDpi(std::u16string_view fieldText);
+
+// "将把 200 个文件记录的分辨率改为 300 DPI。只改分辨率记录，图像本身不变。是否继续？"
+Text16 WriteQuestion(size_t fileCount, uint32_t dpi);
+
+// Why a file was or was not written.
+enum class WriteReason {
+    Written,
+    NoResolutionRecord,  // the format keeps no resolution
+    Unsupported,         // a format this program does not write
+    BigTiff,
+    NotUnderstood,        // damaged, or a structure the writer does not know
+    ChangedSinceReading,  // its pixel size is no longer what the list shows
+    ReadOnly,
+    Locked,
+    Missing,
+    AccessDenied,
+    DiskFull,
+    VerifyFailed,  // the file read back after writing did not show the new DPI
+    Other,
+};
+
+// What writing one file gave. A plain record, so that a list of them is a
+// PlainArray.
+struct WriteOutcome {
+    WriteReason reason = WriteReason::Written;
+    uint32_t errorCode = 0;       // the platform's code, shown for WriteReason::Other
+    std::optional<Dpi> recorded;  // read back from the file after writing
+};
+
+// The planner's refusal in the terms the user sees (None is Written).
+WriteReason ReasonFromRefusal(WriteRefusal refusal);
+// A failure to open, write or replace the file (a Win32 error code).
+WriteReason ReasonFromWriteError(uint32_t error);
+
+// Why a file was not written: "文件只读", "写入时出错（错误代码 0x...）".
+Text16 WriteReasonText(const WriteOutcome& outcome);
+// The row's status: "已写入 300 DPI", or "未写入：" and the reason.
+Text16 WriteStatusCell(const WriteOutcome& outcome, uint32_t dpi);
+// After writing: "写入完成：已写入 198 个文件，未写入 2 个"; when stopped
+// before the end, "写入已停止：" with the same counts and how many were
+// left.
+Text16 WriteSummaryLine(size_t written, size_t notWritten, size_t left);
+
+// True when a file read back shows `width` × `height` pixels and records
+// `dpi` in both directions (as closely as its format can hold it: a PNG
+// keeps pixels per metre).
+bool ShowsWrittenDpi(const ScanOutcome& readBack, uint32_t width, uint32_t height, uint32_t dpi);
+
+// The hidden file a grown file is written to before it replaces the
+// original: "~tarvex-" and the file's name in the same folder, shortened
+// where the name would get too long for the file system.
+Text16 TemporaryWritePath(std::u16string_view path);
