@@ -215,21 +215,31 @@ bool IsFrameMarker(uint8_t marker) {
 }
 
 bool ReadFrame(ByteSource& source, uint64_t at, uint16_t length, ImageHeader& header) {
-    uint8_t frame[6];
+    uint8_t frame[6 + 9];  // and the first three components' ids
     if (length < 8 || !source.ReadAt(at + 4, frame, 6)) return false;
     const uint8_t components = frame[5];
     if (components == 0 || length != 8u + 3u * components) return false;
     header.storedHeight = Be16(frame + 1);
     header.storedWidth = Be16(frame + 3);
     header.jpeg.frameOffset = at;
+    header.jpeg.components = components;
+    if (components == 3) {
+        if (!source.ReadAt(at + 10, frame + 6, 9)) return false;
+        header.jpeg.rgbComponentIds = frame[6] == 'R' && frame[9] == 'G' && frame[12] == 'B';
+    }
     return true;
 }
 
-void ReadJfif(ByteSource& source, uint64_t at, uint16_t length, JfifRecord& jfif) {
+void ReadJfif(ByteSource& source, uint64_t at, uint16_t length, JpegLayout& jpeg) {
     static const uint8_t kIdentifier[5] = {'J', 'F', 'I', 'F', 0};
     uint8_t data[12];
-    if (jfif.present || length < 16 || !source.ReadAt(at + 4, data, sizeof data) ||
+    if (length < 2 + sizeof kIdentifier || !source.ReadAt(at + 4, data, sizeof kIdentifier) ||
         std::memcmp(data, kIdentifier, sizeof kIdentifier) != 0) {
+        return;
+    }
+    JfifRecord& jfif = jpeg.jfif;
+    if (jfif.present || length < 16 || !source.ReadAt(at + 4, data, sizeof data)) {
+        jpeg.repeatedRecord = true;
         return;
     }
     jfif.present = true;
@@ -244,13 +254,27 @@ void ReadJfif(ByteSource& source, uint64_t at, uint16_t length, JfifRecord& jfif
 void ReadExif(ByteSource& source, uint64_t at, uint16_t length, JpegLayout& jpeg) {
     static const uint8_t kIdentifier[6] = {'E', 'x', 'i', 'f', 0, 0};
     uint8_t identifier[6];
-    if (jpeg.exif.present || length < 2 + sizeof identifier ||
-        !source.ReadAt(at + 4, identifier, sizeof identifier) ||
+    if (length < 2 + sizeof identifier || !source.ReadAt(at + 4, identifier, sizeof identifier) ||
         std::memcmp(identifier, kIdentifier, sizeof identifier) != 0) {
+        return;
+    }
+    if (jpeg.exif.present) {
+        jpeg.repeatedRecord = true;
         return;
     }
     jpeg.exifSegmentOffset = at;
     WalkTiff(source, at + 4 + sizeof identifier, at + 2 + length, true, jpeg.exif);
+}
+
+// "Adobe", version, two flag words and the colour transform. Decoders keep
+// the last such segment's.
+void ReadAdobe(ByteSource& source, uint64_t at, uint16_t length, JpegLayout& jpeg) {
+    uint8_t data[12];
+    if (length < 2 + sizeof data || !source.ReadAt(at + 4, data, sizeof data) ||
+        std::memcmp(data, "Adobe", 5) != 0) {
+        return;
+    }
+    jpeg.adobeTransform = data[11];
 }
 
 // Resource blocks: "8BIM", a 16-bit id, a Pascal name padded to even
@@ -322,11 +346,13 @@ void ReadJpeg(ByteSource& source, ImageHeader& header) {
             if (haveFrame || !ReadFrame(source, pos, length, header)) break;
             haveFrame = true;
         } else if (code == 0xE0) {
-            ReadJfif(source, pos, length, header.jpeg.jfif);
+            ReadJfif(source, pos, length, header.jpeg);
         } else if (code == 0xE1) {
             ReadExif(source, pos, length, header.jpeg);
         } else if (code == 0xED) {
             ReadPhotoshop(source, pos, length, header.jpeg.photoshop);
+        } else if (code == 0xEE) {
+            ReadAdobe(source, pos, length, header.jpeg);
         }
         pos += 2u + length;
     }

@@ -108,6 +108,15 @@ struct JpegLayout {
     uint64_t exifSegmentOffset = 0;  // the FF E1 marker of the EXIF block
     TiffLayout exif;
     PhotoshopResolution photoshop;
+    // A second JFIF header or EXIF block, or a JFIF header too short for its
+    // density: readers differ in which one they take.
+    bool repeatedRecord = false;
+    // What decides how a decoder takes the colours: the frame's components,
+    // whether they are named 'R', 'G', 'B', and the last Adobe APP14
+    // segment's colour transform (-1 when there is none).
+    uint8_t components = 0;
+    bool rgbComponentIds = false;
+    int16_t adobeTransform = -1;
 };
 
 struct PngLayout {

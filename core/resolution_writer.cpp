@@ -1,0 +1,417 @@
+#include "resolution_writer.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "image_header.h"
+
+namespace {
+
+// What the new directories of a TIFF may add at most: far beyond a real
+// file's pages, small enough that a hostile chain cannot exhaust memory.
+constexpr size_t kMaxAppendedBytes = size_t{64} << 20;
+
+// round(dpi / 0.0254), in whole numbers: dpi * 10000 / 254 never ends in .5.
+uint32_t PixelsPerMetre(uint32_t dpi) {
+    return (dpi * 10000u + 127u) / 254u;
+}
+
+void Put16(uint8_t* at, uint32_t value, bool bigEndian) {
+    const auto high = static_cast<uint8_t>(value >> 8);
+    const auto low = static_cast<uint8_t>(value);
+    at[0] = bigEndian ? high : low;
+    at[1] = bigEndian ? low : high;
+}
+void Put32(uint8_t* at, uint32_t value, bool bigEndian) {
+    for (unsigned i = 0; i < 4; ++i) {
+        at[bigEndian ? 3 - i : i] = static_cast<uint8_t>(value >> (8 * i));
+    }
+}
+
+// Collects the changes in any order; Finish sorts them and refuses a plan
+// whose changes would overlap with different bytes.
+class PlanBuilder {
+   public:
+    explicit PlanBuilder(WritePlan& plan) : m_plan(plan) {}
+
+    void Replace(uint64_t offset, const uint8_t* bytes, uint32_t length) {
+        Add(offset, length, bytes, length);
+    }
+    void Insert(uint64_t offset, const uint8_t* bytes, uint32_t length) {
+        Add(offset, 0, bytes, length);
+    }
+
+    bool Finish() {
+        PlainArray<ByteChange>& changes = m_plan.changes;
+        std::sort(changes.begin(), changes.end(), [](const ByteChange& a, const ByteChange& b) {
+            if (a.offset != b.offset) return a.offset < b.offset;
+            if (a.removed != b.removed) return a.removed < b.removed;  // insertions first
+            return a.poolStart < b.poolStart;
+        });
+        size_t kept = 0;
+        for (size_t i = 0; i < changes.size(); ++i) {
+            if (kept > 0) {
+                const ByteChange& last = changes[kept - 1];
+                if (SameChange(last, changes[i])) continue;  // one record reached twice
+                if (changes[i].offset < last.offset + last.removed) return false;
+            }
+            changes[kept++] = changes[i];
+        }
+        changes.resize(kept);
+        return true;
+    }
+
+   private:
+    void Add(uint64_t offset, uint64_t removed, const uint8_t* bytes, uint32_t length) {
+        m_plan.changes.push_back(
+            {offset, removed, static_cast<uint32_t>(m_plan.pool.size()), length});
+        m_plan.pool.append(bytes, length);
+    }
+
+    bool SameChange(const ByteChange& a, const ByteChange& b) const {
+        return a.offset == b.offset && a.removed == b.removed && a.removed != 0 &&
+               a.length == b.length &&
+               std::memcmp(m_plan.pool.data() + a.poolStart, m_plan.pool.data() + b.poolStart,
+                           a.length) == 0;
+    }
+
+    WritePlan& m_plan;
+};
+
+// ---- TIFF directories (a TIFF file's pages, a JPEG's EXIF block) -----------
+
+constexpr uint16_t kXResolutionTag = 282;
+constexpr uint16_t kYResolutionTag = 283;
+constexpr uint16_t kResolutionUnitTag = 296;
+constexpr uint16_t kInches = 2;
+
+struct Span {
+    uint64_t start;
+    uint64_t end;
+};
+
+uint64_t DirectoryEnd(const TiffDirectory& directory) {
+    return directory.nextPointerOffset + 4;
+}
+
+// The stream's structure: its header and each directory's table, sorted.
+// False when any two overlap, which no writer of TIFF does.
+bool StructureSpans(const TiffLayout& layout, PlainArray<Span>& spans) {
+    spans.push_back({layout.base, layout.base + 8});
+    for (const TiffDirectory& directory : layout.directories) {
+        spans.push_back({directory.offset, DirectoryEnd(directory)});
+    }
+    std::sort(spans.begin(), spans.end(),
+              [](const Span& a, const Span& b) { return a.start < b.start; });
+    for (size_t i = 1; i < spans.size(); ++i) {
+        if (spans[i].start < spans[i - 1].end) return false;
+    }
+    return true;
+}
+
+// True when [start, end) touches none of the sorted, disjoint `spans`.
+bool OutsideStructure(const PlainArray<Span>& spans, uint64_t start, uint64_t end) {
+    const Span* after = std::lower_bound(spans.begin(), spans.end(), end,
+                                         [](const Span& s, uint64_t at) { return s.start < at; });
+    return after == spans.begin() || (after - 1)->end <= start;
+}
+
+bool ResolutionUsable(const TiffEntry& entry) {
+    return !entry.present || entry.usable;
+}
+
+bool DirectoryUsable(const TiffDirectory& directory) {
+    return ResolutionUsable(directory.xResolution) && ResolutionUsable(directory.yResolution) &&
+           ResolutionUsable(directory.resolutionUnit);
+}
+
+bool HasAllRecords(const TiffDirectory& directory) {
+    return directory.xResolution.present && directory.yResolution.present &&
+           directory.resolutionUnit.present;
+}
+
+// One present, usable entry set to `value` where it stands: a RATIONAL's
+// eight bytes out of line as value/1, a SHORT or LONG in the entry itself.
+bool PlanEntry(const TiffLayout& layout, const PlainArray<Span>& structure, const TiffEntry& entry,
+               uint32_t value, PlanBuilder& plan) {
+    uint8_t bytes[8];
+    const bool big = layout.bigEndian;
+    if (entry.type == TIFF_RATIONAL) {
+        if (!OutsideStructure(structure, entry.valueOffset, entry.valueOffset + 8)) return false;
+        Put32(bytes, value, big);
+        Put32(bytes + 4, 1, big);
+        plan.Replace(entry.valueOffset, bytes, 8);
+    } else if (entry.type == TIFF_SHORT) {
+        Put16(bytes, value, big);
+        plan.Replace(entry.valueOffset, bytes, 2);
+    } else {
+        Put32(bytes, value, big);
+        plan.Replace(entry.valueOffset, bytes, 4);
+    }
+    return true;
+}
+
+bool PlanDirectoryInPlace(const TiffLayout& layout, const PlainArray<Span>& structure,
+                          const TiffDirectory& directory, uint32_t dpi, PlanBuilder& plan) {
+    const TiffEntry* const entries[3] = {&directory.xResolution, &directory.yResolution,
+                                         &directory.resolutionUnit};
+    const uint32_t values[3] = {dpi, dpi, kInches};
+    for (int i = 0; i < 3; ++i) {
+        if (entries[i]->present && !PlanEntry(layout, structure, *entries[i], values[i], plan)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Copies of the directories that lack a record, laid end to end after the
+// file's end: each with all three records as new entries in tag order and
+// its rationals behind it.
+class DirectoryAppender {
+   public:
+    DirectoryAppender(ByteSource& file, const TiffLayout& layout, uint32_t dpi)
+        : m_file(file), m_layout(layout), m_dpi(dpi) {
+        // Directories start on a word boundary.
+        if (file.Size() % 2 != 0) m_bytes.push_back(0);
+    }
+
+    // Appends a copy of `directory`; false when it cannot be read or its
+    // place cannot be told in 32 bits. `copiedBefore` tells whether the
+    // previous directory was copied, so that the link to this one lives in
+    // that copy.
+    bool Append(const TiffDirectory& directory, bool copiedBefore, PlanBuilder& plan) {
+        const bool big = m_layout.bigEndian;
+        const size_t tableSize = 12u * directory.entryCount;
+        m_table.resize(tableSize + 4);
+        if (!m_file.ReadAt(directory.offset + 2, m_table.data(), m_table.size())) return false;
+
+        uint32_t kept = 0;
+        for (size_t i = 0; i < tableSize; i += 12) kept += !IsResolutionTag(Tag(i));
+        const uint32_t count = kept + 3;
+        const size_t size = 2 + 12u * count + 4 + 16;
+        if (count > 0xFFFF || m_bytes.size() + size > kMaxAppendedBytes) return false;
+        const uint64_t at = m_file.Size() + m_bytes.size();
+        if (at - m_layout.base + size > 0xFFFFFFFFu) return false;
+        const auto relative = static_cast<uint32_t>(at - m_layout.base);
+        const uint32_t rationals = relative + static_cast<uint32_t>(size) - 16;
+
+        uint8_t fresh[3][12] = {};
+        const uint16_t tags[3] = {kXResolutionTag, kYResolutionTag, kResolutionUnitTag};
+        for (int i = 0; i < 3; ++i) {
+            Put16(fresh[i], tags[i], big);
+            Put16(fresh[i] + 2, i < 2 ? TIFF_RATIONAL : TIFF_SHORT, big);
+            Put32(fresh[i] + 4, 1, big);
+        }
+        Put32(fresh[0] + 8, rationals, big);
+        Put32(fresh[1] + 8, rationals + 8, big);
+        Put16(fresh[2] + 8, kInches, big);
+
+        const size_t start = m_bytes.size();
+        m_bytes.resize(start + size);
+        uint8_t* out = m_bytes.data() + start;
+        Put16(out, count, big);
+        out += 2;
+        int next = 0;  // the next fresh entry to place
+        for (size_t i = 0; i < tableSize; i += 12) {
+            const uint16_t tag = Tag(i);
+            for (; next < 3 && tags[next] < tag; ++next, out += 12)
+                std::memcpy(out, fresh[next], 12);
+            if (IsResolutionTag(tag)) continue;
+            std::memcpy(out, m_table.data() + i, 12);
+            out += 12;
+        }
+        for (; next < 3; ++next, out += 12) std::memcpy(out, fresh[next], 12);
+        const size_t nextPointer = static_cast<size_t>(out - m_bytes.data());
+        std::memcpy(out, m_table.data() + tableSize, 4);
+        Put32(out + 4, m_dpi, big);
+        Put32(out + 8, 1, big);
+        Put32(out + 12, m_dpi, big);
+        Put32(out + 16, 1, big);
+
+        uint8_t link[4];
+        Put32(link, relative, big);
+        if (copiedBefore) {
+            std::memcpy(m_bytes.data() + m_lastNextPointer, link, 4);
+        } else {
+            plan.Replace(directory.pointerOffset, link, 4);
+        }
+        m_lastNextPointer = nextPointer;
+        return true;
+    }
+
+    void Finish(PlanBuilder& plan) const {
+        if (m_lastNextPointer == 0) return;  // nothing copied
+        plan.Insert(m_file.Size(), m_bytes.data(), static_cast<uint32_t>(m_bytes.size()));
+    }
+
+   private:
+    uint16_t Tag(size_t at) const {
+        const uint8_t* p = m_table.data() + at;
+        return static_cast<uint16_t>(m_layout.bigEndian ? (p[0] << 8) | p[1] : p[0] | (p[1] << 8));
+    }
+    static bool IsResolutionTag(uint16_t tag) {
+        return tag == kXResolutionTag || tag == kYResolutionTag || tag == kResolutionUnitTag;
+    }
+
+    ByteSource& m_file;
+    const TiffLayout& m_layout;
+    uint32_t m_dpi;
+    PlainArray<uint8_t> m_table;
+    PlainArray<uint8_t> m_bytes;
+    size_t m_lastNextPointer = 0;  // in m_bytes; 0 until a directory is copied
+};
+
+WriteRefusal PlanTiff(ByteSource& file, const TiffLayout& layout, uint32_t dpi, PlanBuilder& plan) {
+    PlainArray<Span> structure;
+    if (!layout.chainComplete || !StructureSpans(layout, structure)) {
+        return WriteRefusal::NotUnderstood;
+    }
+    DirectoryAppender appender(file, layout, dpi);
+    bool copiedBefore = false;
+    for (const TiffDirectory& directory : layout.directories) {
+        if (!DirectoryUsable(directory)) return WriteRefusal::NotUnderstood;
+        bool planned = false;
+        if (HasAllRecords(directory)) {
+            planned = PlanDirectoryInPlace(layout, structure, directory, dpi, plan);
+            copiedBefore = false;
+        } else {
+            planned = appender.Append(directory, copiedBefore, plan);
+            copiedBefore = true;
+        }
+        if (!planned) return WriteRefusal::NotUnderstood;
+    }
+    appender.Finish(plan);
+    return WriteRefusal::None;
+}
+
+// ---- JPEG ------------------------------------------------------------------
+
+// A JFIF header tells a decoder that three components are YCbCr. Where the
+// file says otherwise (an Adobe transform of 0, or components named R, G,
+// B), adding one would change the colours.
+bool JfifKeepsColours(const JpegLayout& jpeg) {
+    if (jpeg.components != 3) return true;
+    if (jpeg.adobeTransform >= 0) return jpeg.adobeTransform != 0;
+    return !jpeg.rgbComponentIds;
+}
+
+WriteRefusal PlanJpeg(const JpegLayout& jpeg, uint32_t dpi, PlanBuilder& plan) {
+    const TiffLayout& exif = jpeg.exif;
+    if (jpeg.repeatedRecord || (exif.present && exif.damaged)) return WriteRefusal::NotUnderstood;
+
+    const auto high = static_cast<uint8_t>(dpi >> 8);
+    const auto low = static_cast<uint8_t>(dpi);
+    if (jpeg.jfif.present) {
+        // Units, then X and Y density: five bytes in a row.
+        const uint8_t density[5] = {1, high, low, high, low};
+        plan.Replace(jpeg.jfif.unitsOffset, density, sizeof density);
+    } else {
+        if (!JfifKeepsColours(jpeg)) return WriteRefusal::Unsupported;
+        // JFIF 1.01, per inch, no thumbnail, right after the start of image.
+        const uint8_t segment[18] = {0xFF, 0xE0, 0, 16,   'J', 'F',  'I', 'F', 0,
+                                     1,    1,    1, high, low, high, low, 0,   0};
+        plan.Insert(2, segment, sizeof segment);
+    }
+
+    if (exif.present) {
+        PlainArray<Span> structure;
+        const TiffDirectory& first = exif.directories[0];
+        if (!StructureSpans(exif, structure) || !DirectoryUsable(first) ||
+            !PlanDirectoryInPlace(exif, structure, first, dpi, plan)) {
+            return WriteRefusal::NotUnderstood;
+        }
+    }
+
+    if (jpeg.photoshop.present) {
+        // 16.16 fixed point and unit 1 (per inch); the display units stay.
+        const uint8_t fixed[6] = {high, low, 0, 0, 0, 1};
+        plan.Replace(jpeg.photoshop.valueOffset, fixed, sizeof fixed);
+        plan.Replace(jpeg.photoshop.valueOffset + 8, fixed, sizeof fixed);
+    }
+    return WriteRefusal::None;
+}
+
+// ---- PNG and BMP -----------------------------------------------------------
+
+WriteRefusal PlanPng(const PngLayout& png, uint32_t dpi, PlanBuilder& plan) {
+    if (png.physDamaged) return WriteRefusal::NotUnderstood;
+    const uint32_t perMetre = PixelsPerMetre(dpi);
+    uint8_t chunk[4 + 4 + 9 + 4];  // length, type, data, CRC
+    Put32(chunk, 9, true);
+    std::memcpy(chunk + 4, "pHYs", 4);
+    Put32(chunk + 8, perMetre, true);
+    Put32(chunk + 12, perMetre, true);
+    chunk[16] = 1;  // the metre
+    Put32(chunk + 17, Crc32(chunk + 4, 13), true);
+    if (png.physOffset != 0) {
+        plan.Replace(png.physOffset + 8, chunk + 8, 13);  // data and CRC
+    } else {
+        plan.Insert(png.firstDataOffset, chunk, sizeof chunk);
+    }
+    return WriteRefusal::None;
+}
+
+WriteRefusal PlanBmp(const BmpLayout& bmp, uint32_t dpi, PlanBuilder& plan) {
+    // The OS/2 core header has no field for it.
+    if (bmp.infoSize < 40) return WriteRefusal::NoResolutionRecord;
+    uint8_t perMetre[8];
+    Put32(perMetre, PixelsPerMetre(dpi), false);
+    Put32(perMetre + 4, PixelsPerMetre(dpi), false);
+    plan.Replace(bmp.xPelsOffset, perMetre, sizeof perMetre);
+    return WriteRefusal::None;
+}
+
+// GIF and ICO (and its cursor sibling) keep no resolution at all.
+WriteRefusal UnknownFormatRefusal(ByteSource& file) {
+    uint8_t start[6] = {};
+    if (file.Size() < sizeof start || !file.ReadAt(0, start, sizeof start)) {
+        return WriteRefusal::Unsupported;
+    }
+    const bool gif = std::memcmp(start, "GIF87a", 6) == 0 || std::memcmp(start, "GIF89a", 6) == 0;
+    const bool icon = start[0] == 0 && start[1] == 0 && (start[2] == 1 || start[2] == 2) &&
+                      start[3] == 0 && (start[4] != 0 || start[5] != 0);
+    return gif || icon ? WriteRefusal::NoResolutionRecord : WriteRefusal::Unsupported;
+}
+
+WriteRefusal Plan(ByteSource& file, const ImageHeader& header, uint32_t dpi, WritePlan& out) {
+    PlanBuilder plan(out);
+    WriteRefusal refusal = WriteRefusal::NotUnderstood;
+    switch (header.format) {
+        case ImageFormat::Jpeg: refusal = PlanJpeg(header.jpeg, dpi, plan); break;
+        case ImageFormat::Png: refusal = PlanPng(header.png, dpi, plan); break;
+        case ImageFormat::Tiff: refusal = PlanTiff(file, header.tiff, dpi, plan); break;
+        case ImageFormat::Bmp: refusal = PlanBmp(header.bmp, dpi, plan); break;
+        case ImageFormat::Unknown:
+        case ImageFormat::BigTiff: break;
+    }
+    if (refusal == WriteRefusal::None && !plan.Finish()) refusal = WriteRefusal::NotUnderstood;
+    return refusal;
+}
+
+}  // namespace
+
+ResolutionWritePlan PlanResolutionWrite(ByteSource& file, uint32_t dpi) {
+    ResolutionWritePlan result;
+    const ImageHeader header = WalkImageHeader(file);
+    if (header.format == ImageFormat::Unknown) {
+        result.refusal = UnknownFormatRefusal(file);
+        return result;
+    }
+    if (header.format == ImageFormat::BigTiff) {
+        result.refusal = WriteRefusal::BigTiff;
+        return result;
+    }
+    const ScanOutcome outcome = ScanOutcomeFromHeader(header);
+    if (dpi == 0 || dpi > MAX_WRITTEN_DPI || outcome.failure != ScanFailure::None) {
+        result.refusal = WriteRefusal::NotUnderstood;
+        return result;
+    }
+    result.refusal = Plan(file, header, dpi, result.plan);
+    if (result.refusal != WriteRefusal::None) {
+        result.plan = WritePlan{};
+        return result;
+    }
+    result.width = outcome.width;
+    result.height = outcome.height;
+    return result;
+}
