@@ -5,6 +5,7 @@
 #include "resource.h"
 #include "scan_file_reader.h"
 #include "scan_reading.h"
+#include "shell_link.h"
 
 namespace {
 
@@ -44,6 +45,8 @@ BEGIN_MESSAGE_MAP(CCalculatorDlg, CDialog)
     ON_BN_CLICKED(IDC_CALC_DPI, &CCalculatorDlg::OnCalcDpi)
     ON_WM_TIMER()
     ON_WM_DESTROY()
+    ON_WM_ACTIVATE()
+    ON_WM_SIZE()
 END_MESSAGE_MAP()
 // clang-format on
 
@@ -103,7 +106,18 @@ BOOL CCalculatorDlg::PreTranslateMessage(MSG* msg) {
     return CDialog::PreTranslateMessage(msg);
 }
 
-void CCalculatorDlg::OnFilesDropped(const CString& first, size_t count) {
+void CCalculatorDlg::OnActivate(UINT state, CWnd*, BOOL) {
+    // The balloon is about this window: it goes when the user turns elsewhere.
+    if (state == WA_INACTIVE) m_scanTip.Hide();
+}
+
+void CCalculatorDlg::OnSize(UINT type, int, int) {
+    if (type == SIZE_MINIMIZED) m_scanTip.Hide();
+}
+
+void CCalculatorDlg::OnFilesDropped(const CString& dropped, size_t count) {
+    // A shortcut stands for the scan it points at.
+    const CString first = ResolvedShortcut(dropped);
     const ScanOutcome outcome = ReadScanFile(first);
     std::optional<int32_t> computed;
     if (outcome.failure == ScanFailure::None) {

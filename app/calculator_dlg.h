@@ -13,9 +13,10 @@ class CCalculatorDlg : public CDialog, public CFileDropSink {
    public:
     explicit CCalculatorDlg(CWnd* parent = nullptr);
 
-    // A scan dropped on the window: its width or height goes into row 2's
-    // pixel field, row 2 is computed as its "=" would when its size is set,
-    // and a balloon at the field says what was read (or why nothing was).
+    // A scan dropped on the window (a shortcut counts as the file it points
+    // at): its width or height goes into row 2's pixel field, row 2 is
+    // computed as its "=" would when its size is set, and a balloon at the
+    // field says what was read (or why nothing was).
     void OnFilesDropped(const CString& first, size_t count) override;
     // The next click or key takes that balloon away.
     BOOL PreTranslateMessage(MSG* msg) override;
@@ -36,6 +37,9 @@ class CCalculatorDlg : public CDialog, public CFileDropSink {
     void OnCalcDpi();
     void OnTimer(UINT_PTR timerId);
     void OnDestroy();
+    // Deactivated or minimised, the window takes its balloon away.
+    void OnActivate(UINT state, CWnd* other, BOOL minimized);
+    void OnSize(UINT type, int cx, int cy);
 
     CMyEdit m_editSize2;
     CMyEdit m_editPixels;
