@@ -128,19 +128,24 @@ DWORD WriteGrownFile(ByteSource& original, const WritePlan& plan, HANDLE to) {
     return ::FlushFileBuffers(to) ? 0 : ::GetLastError();
 }
 
-// What the replaced file keeps of the original besides its content.
-// ReplaceFileW carries them over on Windows; set again where a system's
-// ReplaceFileW does not (the new file was made hidden).
-constexpr DWORD kCarriedAttributes =
-    FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+// What the new file keeps of the original besides its content: the
+// attributes a user sets (the new file was made hidden) and who may use it.
+constexpr DWORD kCarriedAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                                     FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
 
-void CarryAttributesOver(const CString& path, DWORD original) {
-    const DWORD now = ::GetFileAttributesW(path);
-    if (now == INVALID_FILE_ATTRIBUTES) return;
-    DWORD wanted = (now & ~kCarriedAttributes) | (original & kCarriedAttributes);
-    if (wanted == now) return;
-    if ((wanted & ~FILE_ATTRIBUTE_NORMAL) != 0) wanted &= ~FILE_ATTRIBUTE_NORMAL;
-    ::SetFileAttributesW(path, wanted == 0 ? FILE_ATTRIBUTE_NORMAL : wanted);
+bool CarryAttributesOver(const CString& path, DWORD original) {
+    const DWORD wanted = original & kCarriedAttributes;
+    return ::SetFileAttributesW(path, wanted == 0 ? FILE_ATTRIBUTE_NORMAL : wanted) != FALSE;
+}
+
+void CarryAccessOver(const CString& from, const CString& to) {
+    DWORD needed = 0;
+    ::GetFileSecurityW(from, DACL_SECURITY_INFORMATION, nullptr, 0, &needed);
+    if (needed == 0) return;
+    PlainArray<uint8_t> descriptor(needed, 0);
+    if (::GetFileSecurityW(from, DACL_SECURITY_INFORMATION, descriptor.data(), needed, &needed)) {
+        ::SetFileSecurityW(to, DACL_SECURITY_INFORMATION, descriptor.data());
+    }
 }
 
 WriteOutcome Grow(const CString& path, CFileHandle& file, ByteSource& source, const WritePlan& plan,
@@ -154,7 +159,7 @@ WriteOutcome Grow(const CString& path, CFileHandle& file, ByteSource& source, co
     if (!grown.IsOpen()) return FailedWith(::GetLastError());
 
     DWORD error = WriteGrownFile(source, plan, grown.Get());
-    // The original's creation time, should ReplaceFileW not carry it over.
+    // The original's creation time goes with the new file.
     if (error == 0) ::SetFileTime(grown.Get(), &info.ftCreationTime, nullptr, nullptr);
     grown.Close();
     if (error != 0) {
@@ -166,23 +171,18 @@ WriteOutcome Grow(const CString& path, CFileHandle& file, ByteSource& source, co
         return Failed(WriteReason::VerifyFailed);
     }
 
-    // ReplaceFileW must open the original itself.
+    // One rename puts the new file in the original's place: a crash leaves
+    // one or the other under the name, never neither. (A replace call that
+    // first moves the original aside, as Wine's ReplaceFileW does, was seen
+    // to leave neither when the process was killed in between.)
     file.Close();
-    if (!::ReplaceFileW(path, temporary, nullptr, 0, nullptr, nullptr)) {
+    CarryAccessOver(path, temporary);
+    if (!CarryAttributesOver(temporary, info.dwFileAttributes) ||
+        !::MoveFileExW(temporary, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         error = ::GetLastError();
-        const bool originalGone = ::GetFileAttributesW(path) == INVALID_FILE_ATTRIBUTES &&
-                                  ::GetFileAttributesW(temporary) != INVALID_FILE_ATTRIBUTES;
-        if (!originalGone) {
-            ::DeleteFileW(temporary);
-            return FailedWith(error);
-        }
-        // The original was removed but the new file not renamed: the checked
-        // new file is the only copy left, so it takes the original's name.
-        if (!::MoveFileExW(temporary, path, MOVEFILE_WRITE_THROUGH)) {
-            return Failed(WriteReason::Other, ::GetLastError());
-        }
+        ::DeleteFileW(temporary);
+        return FailedWith(error);
     }
-    CarryAttributesOver(path, info.dwFileAttributes);
     return WriteOutcome{};
 }
 

@@ -2,7 +2,8 @@
 // Carries out a write plan on a file on disk, so that the file is never
 // left broken. A plan that keeps the file's layout is written over the old
 // bytes and flushed; a plan that grows the file is written whole to a hidden
-// file beside it, flushed, checked and swapped in with ReplaceFileW. On any
+// file beside it, flushed, checked and renamed over the original in one
+// step, carrying its attributes, access rights and creation time. On any
 // failure the original stays as it was.
 #include "file_handle.h"
 #include "wide_string.h"

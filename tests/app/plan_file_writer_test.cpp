@@ -1,5 +1,5 @@
 // Write plans carried out on files on disk: in place, or grown through a
-// hidden file beside the original and ReplaceFileW; and every refusal and
+// hidden file beside the original and one rename; and every refusal and
 // failure leaving the original as it was.
 #include "plan_file_writer.h"
 
