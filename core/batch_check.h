@@ -51,9 +51,9 @@ struct BatchCheck {
 BatchCheck CheckBatch(const ScanOutcome* pages, size_t count, const BatchBasis& basis);
 
 // The cells of one row.
-Text16 PixelsCell(const ScanOutcome& page);                  // "2416×3380", "" when unread
-Text16 RecordedCell(const ScanOutcome& page);                // "300", "300×600", "未记录"
-Text16 ComputedCell(const PageCheck& check);                 // "332" or "—"
+Text16 PixelsCell(const ScanOutcome& page);    // "2416×3380", "" when unread
+Text16 RecordedCell(const ScanOutcome& page);  // "300", "300×600", "未记录"
+Text16 ComputedCell(const PageCheck& check);   // "332" or "—"
 Text16 StatusCell(const ScanOutcome& page, const PageCheck& check);  // joined with "；"
 
 // "按 18.5 厘米（宽度）推算", or what is missing for the computation.
@@ -70,12 +70,13 @@ enum class BatchColumn { File, Pixels, Recorded, Computed, Status, Count };
 // The header text of a column.
 Text16 ColumnTitle(BatchColumn column);
 
-// Orders two pages by a numeric column (Pixels, Recorded, Computed):
-// negative, zero or positive. Pages without a value sort after those with
-// one, whatever the direction the window shows. File and Status order is
-// the window's (natural text order).
+// Orders two pages by a numeric column (Pixels, Recorded, Computed) in the
+// direction the window shows: negative, zero or positive. Pages without a
+// value sort after those with one in either direction, which is why the
+// direction is passed rather than the result negated. File and Status order
+// is the window's (natural text order): 0 here.
 int ComparePages(BatchColumn column, const ScanOutcome& a, const PageCheck& checkA,
-                 const ScanOutcome& b, const PageCheck& checkB);
+                 const ScanOutcome& b, const PageCheck& checkB, bool descending = false);
 
 // Tab-separated text for a spreadsheet: the header row, then one line per
 // row, CRLF after each line. `cells` holds the rows' cells, row after row,
