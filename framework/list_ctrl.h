@@ -3,6 +3,8 @@
 // report style. With LVS_OWNERDATA (a virtual list) the control keeps no
 // text: it asks its parent for each cell it draws (LVN_GETDISPINFOW), so a
 // list of ten thousand rows costs what the visible ones cost.
+#include <windows.h>
+// The common controls' types need the Windows ones first.
 #include <commctrl.h>
 
 #include "wnd.h"

@@ -1,5 +1,7 @@
 #pragma once
 // CProgressCtrl: the common controls' progress bar of a dialog template.
+#include <windows.h>
+// The common controls' types need the Windows ones first.
 #include <commctrl.h>
 
 #include "wnd.h"
