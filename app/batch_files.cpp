@@ -16,6 +16,16 @@ CString LowerCase(CString text) {
     return CString(buffer.data(), static_cast<int>(buffer.size()));
 }
 
+// Windows' codecs separate their extensions with commas, Wine's some with
+// semicolons; spaces are allowed after either.
+CString CommaSeparated(const wchar_t* extensions) {
+    CString list;
+    for (const wchar_t* c = extensions; *c != L'\0'; ++c) {
+        if (*c != L' ') list += *c == L';' ? L',' : *c;
+    }
+    return list;
+}
+
 // The form the file functions accept at any length.
 CString LongPath(LPCWSTR path) {
     return FromUtf16(LongPathForm(AsUtf16(CString(path))));
@@ -94,7 +104,7 @@ CString DecoderExtensions() {
         if (FAILED(codec->GetFileExtensions(0, nullptr, &length)) || length == 0) continue;
         buffer.resize(length + 1, L'\0');
         if (FAILED(codec->GetFileExtensions(length, buffer.data(), &length))) continue;
-        extensions += buffer.data();
+        extensions += CommaSeparated(buffer.data());
         extensions += L',';
     }
     return LowerCase(extensions);
