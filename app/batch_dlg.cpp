@@ -103,9 +103,9 @@ void CBatchDlg::AddFiles(const CPathList& dropped) {
         const int length = static_cast<int>(files.paths.LengthOf(i));
         bool listed = false;
         for (size_t row = 0; row < m_outcomes.size() && !listed; ++row) {
-            listed = ::CompareStringOrdinal(path, length, m_paths[row],
-                                            static_cast<int>(m_paths.LengthOf(row)),
-                                            TRUE) == CSTR_EQUAL;
+            listed =
+                ::CompareStringOrdinal(path, length, m_paths[row],
+                                       static_cast<int>(m_paths.LengthOf(row)), TRUE) == CSTR_EQUAL;
         }
         if (listed) continue;
         {
@@ -237,8 +237,8 @@ int CBatchDlg::CompareRows(size_t a, size_t b) const {
     } else if (checkA == nullptr || checkB == nullptr) {
         order = checkA == checkB ? 0 : checkA == nullptr ? 1 : -1;
     } else {
-        order = ComparePages(column, m_outcomes[a], *checkA, m_outcomes[b], *checkB,
-                             m_bSortDescending);
+        order =
+            ComparePages(column, m_outcomes[a], *checkA, m_outcomes[b], *checkB, m_bSortDescending);
     }
     if (order == 0 && column != BatchColumn::File) {
         order = ::StrCmpLogicalW(m_names[a], m_names[b]);
@@ -255,8 +255,8 @@ void CBatchDlg::SortRows() {
 void CBatchDlg::OnListGetDispInfo(NMHDR* header, LRESULT*) {
     auto* info = reinterpret_cast<NMLVDISPINFOW*>(header);
     LVITEMW& item = info->item;
-    if (item.iItem < 0 || static_cast<size_t>(item.iItem) >= m_order.size() ||
-        item.iSubItem < 0 || item.iSubItem >= static_cast<int>(BatchColumn::Count)) {
+    if (item.iItem < 0 || static_cast<size_t>(item.iItem) >= m_order.size() || item.iSubItem < 0 ||
+        item.iSubItem >= static_cast<int>(BatchColumn::Count)) {
         return;
     }
     const Text16 text =
@@ -269,8 +269,8 @@ void CBatchDlg::OnListColumnClick(NMHDR* header, LRESULT*) {
     if (column < 0 || column >= static_cast<int>(BatchColumn::Count)) return;
     m_bSortDescending = column == m_nSortColumn && !m_bSortDescending;
     m_nSortColumn = column;
-    m_list.SetSortArrow(column, m_bSortDescending ? CListCtrl::SortArrow::Down
-                                                  : CListCtrl::SortArrow::Up);
+    m_list.SetSortArrow(column,
+                        m_bSortDescending ? CListCtrl::SortArrow::Down : CListCtrl::SortArrow::Up);
     // The selection belongs to rows, which move.
     m_list.ClearSelection();
     SortRows();

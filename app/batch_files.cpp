@@ -61,8 +61,8 @@ void ListFolder(LPCWSTR folder, size_t length, const CString& extensions, CPathL
                 size_t& unlisted) {
     const CString pattern = LongPath(Joined(folder, length, L"*"));
     WIN32_FIND_DATAW found{};
-    const HANDLE search = ::FindFirstFileExW(pattern, FindExInfoBasic, &found,
-                                             FindExSearchNameMatch, nullptr, 0);
+    const HANDLE search =
+        ::FindFirstFileExW(pattern, FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0);
     if (search == INVALID_HANDLE_VALUE) return;
     do {
         if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) continue;

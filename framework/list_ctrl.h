@@ -13,9 +13,7 @@ class CListCtrl : public CWnd {
    public:
     enum class SortArrow { None, Up, Down };
 
-    void SetExtendedStyle(DWORD style) {
-        SendMessage(LVM_SETEXTENDEDLISTVIEWSTYLE, style, style);
-    }
+    void SetExtendedStyle(DWORD style) { SendMessage(LVM_SETEXTENDEDLISTVIEWSTYLE, style, style); }
     // A column at the end, `width` pixels wide.
     void AddColumn(LPCWSTR title, int width, int format = LVCFMT_LEFT);
     // The arrow in column `column`'s header; every other column shows none.
@@ -33,7 +31,8 @@ class CListCtrl : public CWnd {
     }
     int GetSelectedCount() const { return static_cast<int>(SendMessage(LVM_GETSELECTEDCOUNT)); }
     int GetFocusedRow() const {
-        return static_cast<int>(SendMessage(LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED));
+        return static_cast<int>(
+            SendMessage(LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED));
     }
     void SelectAll() { SetRowState(-1, LVIS_SELECTED, LVIS_SELECTED); }
     void ClearSelection() { SetRowState(-1, 0, LVIS_SELECTED); }

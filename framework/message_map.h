@@ -166,38 +166,38 @@ const MessageMapEntry* FindEntry(const MessageMap* map, Pred matches) {
     })
 
 // void OnSize(UINT nType, int cx, int cy)
-#define ON_WM_SIZE()                                                               \
-    FW_MAP_ENTRY(::fw::EntryKind::Message, WM_SIZE, 0, 0, {                        \
-        void (ThisClass::*handler)(UINT, int, int) = &ThisClass::OnSize;           \
-        (self->*handler)(static_cast<UINT>(args.wParam), LOWORD(args.lParam),      \
-                         HIWORD(args.lParam));                                     \
-        return true;                                                               \
+#define ON_WM_SIZE()                                                          \
+    FW_MAP_ENTRY(::fw::EntryKind::Message, WM_SIZE, 0, 0, {                   \
+        void (ThisClass::*handler)(UINT, int, int) = &ThisClass::OnSize;      \
+        (self->*handler)(static_cast<UINT>(args.wParam), LOWORD(args.lParam), \
+                         HIWORD(args.lParam));                                \
+        return true;                                                          \
     })
 
 // void OnGetMinMaxInfo(MINMAXINFO* info)
-#define ON_WM_GETMINMAXINFO()                                                      \
-    FW_MAP_ENTRY(::fw::EntryKind::Message, WM_GETMINMAXINFO, 0, 0, {               \
-        void (ThisClass::*handler)(MINMAXINFO*) = &ThisClass::OnGetMinMaxInfo;     \
-        (self->*handler)(reinterpret_cast<MINMAXINFO*>(args.lParam));              \
-        return true;                                                               \
+#define ON_WM_GETMINMAXINFO()                                                  \
+    FW_MAP_ENTRY(::fw::EntryKind::Message, WM_GETMINMAXINFO, 0, 0, {           \
+        void (ThisClass::*handler)(MINMAXINFO*) = &ThisClass::OnGetMinMaxInfo; \
+        (self->*handler)(reinterpret_cast<MINMAXINFO*>(args.lParam));          \
+        return true;                                                           \
     })
 
 // LRESULT handler(WPARAM, LPARAM) for any message, a private one above all
-#define ON_MESSAGE(msg, memberFxn)                                                 \
-    FW_MAP_ENTRY(::fw::EntryKind::Message, msg, 0, 0, {                            \
-        LRESULT (ThisClass::*handler)(WPARAM, LPARAM) = memberFxn;                 \
-        result = (self->*handler)(args.wParam, args.lParam);                       \
-        return true;                                                               \
+#define ON_MESSAGE(msg, memberFxn)                                 \
+    FW_MAP_ENTRY(::fw::EntryKind::Message, msg, 0, 0, {            \
+        LRESULT (ThisClass::*handler)(WPARAM, LPARAM) = memberFxn; \
+        result = (self->*handler)(args.wParam, args.lParam);       \
+        return true;                                               \
     })
 
 // void handler(NMHDR* header, LRESULT* result) for WM_NOTIFY `code` of control `id`
-#define ON_NOTIFY(code, id, memberFxn)                                             \
-    FW_MAP_ENTRY(::fw::EntryKind::Notify, WM_NOTIFY, static_cast<UINT>(code),      \
-                 static_cast<UINT>(id), {                                          \
-                     void (ThisClass::*handler)(NMHDR*, LRESULT*) = memberFxn;     \
-                     result = 0;                                                   \
+#define ON_NOTIFY(code, id, memberFxn)                                                 \
+    FW_MAP_ENTRY(::fw::EntryKind::Notify, WM_NOTIFY, static_cast<UINT>(code),          \
+                 static_cast<UINT>(id), {                                              \
+                     void (ThisClass::*handler)(NMHDR*, LRESULT*) = memberFxn;         \
+                     result = 0;                                                       \
                      (self->*handler)(reinterpret_cast<NMHDR*>(args.lParam), &result); \
-                     return true;                                                  \
+                     return true;                                                      \
                  })
 
 // void handler() for notification `code` of control `id` (a command when code is 0)

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "batch_dlg.h"
+#include "calculator_dlg.h"
 #include "dialog_script.h"
 #include "file_data_object.h"
 #include "gdi_count.h"
@@ -205,42 +206,40 @@ std::vector<std::wstring> Names(std::initializer_list<const std::vector<std::wst
 
 TEST(BatchWindow, ListsEveryPageOfTheFolderInNaturalOrderWithItsFindings) {
     BatchRun run;
-    const int result = run.Run({Book()}, {[](HWND dlg) {
-                                   EXPECT_EQ(WindowText(dlg), L"批量检查扫描分辨率");
-                                   EXPECT_EQ(HeaderTitles(dlg),
-                                             (std::vector<std::wstring>{
-                                                 L"文件", L"像素（宽×高）", L"记录的DPI",
-                                                 L"推算DPI", L"状态"}));
-                                   const Table expected = {kPage1, kPage2, kPage3, kPage10,
-                                                           kPage11};
-                                   const Table rows = Rows(dlg);
-                                   EXPECT_EQ(rows.size(), expected.size());
-                                   for (size_t i = 0; i < rows.size() && i < expected.size();
-                                        ++i) {
-                                       EXPECT_EQ(Utf8(rows[i][0]), Utf8(expected[i][0]));
-                                       for (size_t c = 1; c < 5; ++c) {
-                                           EXPECT_EQ(Utf8(rows[i][c]), Utf8(expected[i][c]))
-                                               << Utf8(rows[i][0]) << " column " << c;
-                                       }
-                                   }
-                                   EXPECT_EQ(Utf8(Text(dlg, IDC_BATCH_SUMMARY)), Utf8(kSummary));
-                                   EXPECT_EQ(Text(dlg, IDC_BATCH_READ_COUNT), L"已读 5 / 5");
-                                   const HWND progress = GetDlgItem(dlg, IDC_BATCH_PROGRESS);
-                                   EXPECT_EQ(SendMessageW(progress, PBM_GETPOS, 0, 0), 5);
-                                   EXPECT_EQ(SendMessageW(progress, PBM_GETRANGE, FALSE, 0), 5);
-                                   PostKey(List(dlg), VK_ESCAPE);
-                               }});
+    const int result =
+        run.Run({Book()}, {[](HWND dlg) {
+                    EXPECT_EQ(WindowText(dlg), L"批量检查扫描分辨率");
+                    EXPECT_EQ(HeaderTitles(dlg),
+                              (std::vector<std::wstring>{L"文件", L"像素（宽×高）", L"记录的DPI",
+                                                         L"推算DPI", L"状态"}));
+                    const Table expected = {kPage1, kPage2, kPage3, kPage10, kPage11};
+                    const Table rows = Rows(dlg);
+                    EXPECT_EQ(rows.size(), expected.size());
+                    for (size_t i = 0; i < rows.size() && i < expected.size(); ++i) {
+                        EXPECT_EQ(Utf8(rows[i][0]), Utf8(expected[i][0]));
+                        for (size_t c = 1; c < 5; ++c) {
+                            EXPECT_EQ(Utf8(rows[i][c]), Utf8(expected[i][c]))
+                                << Utf8(rows[i][0]) << " column " << c;
+                        }
+                    }
+                    EXPECT_EQ(Utf8(Text(dlg, IDC_BATCH_SUMMARY)), Utf8(kSummary));
+                    EXPECT_EQ(Text(dlg, IDC_BATCH_READ_COUNT), L"已读 5 / 5");
+                    const HWND progress = GetDlgItem(dlg, IDC_BATCH_PROGRESS);
+                    EXPECT_EQ(SendMessageW(progress, PBM_GETPOS, 0, 0), 5);
+                    EXPECT_EQ(SendMessageW(progress, PBM_GETRANGE, FALSE, 0), 5);
+                    PostKey(List(dlg), VK_ESCAPE);
+                }});
     EXPECT_EQ(result, IDCANCEL);
 }
 
 TEST(BatchWindow, WithoutARowTwoSizeNothingIsComputedAndTheLineSaysSo) {
     BatchRun run;
-    run.Run({Book() + L"\\page1.jpg", Book() + L"\\page10.jpg"},
-            {[](HWND dlg) {
+    run.Run({Book() + L"\\page1.jpg", Book() + L"\\page10.jpg"}, {[](HWND dlg) {
                 const Table rows = Rows(dlg);
                 ASSERT_EQ(rows.size(), 2u);
                 EXPECT_EQ(Column(rows, 3), (std::vector<std::wstring>{L"—", L"—"}));
-                EXPECT_EQ(Utf8(Text(dlg, IDC_BATCH_SUMMARY).substr(0, 9)), Utf8(L"主窗口第二行还没有"));
+                EXPECT_EQ(Utf8(Text(dlg, IDC_BATCH_SUMMARY).substr(0, 9)),
+                          Utf8(L"主窗口第二行还没有"));
                 PostKey(List(dlg), VK_ESCAPE);
             }},
             BatchBasis{0.0, 0});
@@ -327,8 +326,8 @@ TEST(BatchWindow, CtrlCCopiesTheSelectedRowsOrAllAsTabSeparatedText) {
         PostKey(List(dlg), 'C');
     });
     steps.push_back([&](HWND dlg) {
-        EXPECT_EQ(Utf8(ClipboardText()), Utf8(header + Line(kPage1) + Line(kPage2) +
-                                               Line(kPage3) + Line(kPage10) + Line(kPage11)))
+        EXPECT_EQ(Utf8(ClipboardText()), Utf8(header + Line(kPage1) + Line(kPage2) + Line(kPage3) +
+                                              Line(kPage10) + Line(kPage11)))
             << "nothing selected: every row";
         // Rows 2 and 4 as the list shows them, after a sort by pixels.
         ClickHeader(dlg, 1);
@@ -420,9 +419,9 @@ TEST(BatchWindow, ClosingWhileReadingStopsFirstAndLeavesNoThread) {
     const int threads = ThreadsOfProcess();
     BatchRun run;
     run.waitForReading = false;
-    EXPECT_EQ(run.Run({many.Path()},
-                      {[](HWND dlg) { PostMessageW(dlg, WM_SYSCOMMAND, SC_CLOSE, 0); }}),
-              IDCANCEL);
+    EXPECT_EQ(
+        run.Run({many.Path()}, {[](HWND dlg) { PostMessageW(dlg, WM_SYSCOMMAND, SC_CLOSE, 0); }}),
+        IDCANCEL);
     EXPECT_EQ(ThreadsOfProcess(), threads);
 }
 
@@ -491,6 +490,138 @@ TEST(BatchWindow, FiftyOpeningsLeakNoWindowsGdiObjectsOrThreads) {
     EXPECT_EQ(ThreadWindowsByClass(), windows);
     EXPECT_EQ(CountGdiObjects().byType, gdi.byType);
     EXPECT_EQ(ThreadsOfProcess(), threads);
+}
+
+// ------------------------------------------------------------ from the main window
+
+// A data object living on a thread of its own, as one from another program
+// lives in that program: the main window reaches it through a proxy.
+class ForeignFileList {
+   public:
+    explicit ForeignFileList(std::vector<std::wstring> paths) : m_paths(std::move(paths)) {
+        m_ready = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        m_thread = CreateThread(nullptr, 0, &Serve, this, 0, &m_threadId);
+        WaitForSingleObject(m_ready, INFINITE);
+        CoGetInterfaceAndReleaseStream(m_stream, IID_IDataObject,
+                                       reinterpret_cast<void**>(&m_proxy));
+    }
+    ~ForeignFileList() {
+        if (m_proxy != nullptr) m_proxy->Release();
+        PostThreadMessageW(m_threadId, WM_QUIT, 0, 0);
+        WaitForSingleObject(m_thread, INFINITE);
+        CloseHandle(m_thread);
+        CloseHandle(m_ready);
+    }
+    IDataObject* Proxy() const { return m_proxy; }
+
+   private:
+    static DWORD WINAPI Serve(void* self) {
+        auto* list = static_cast<ForeignFileList*>(self);
+        CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+        IDataObject* data = NewFileListData(list->m_paths);
+        CoMarshalInterThreadInterfaceInStream(IID_IDataObject, data, &list->m_stream);
+        MSG msg;
+        PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE);  // the queue exists before we say so
+        SetEvent(list->m_ready);
+        while (GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchMessageW(&msg);
+        data->Release();
+        CoUninitialize();
+        return 0;
+    }
+
+    std::vector<std::wstring> m_paths;
+    HANDLE m_ready = nullptr;
+    HANDLE m_thread = nullptr;
+    DWORD m_threadId = 0;
+    IStream* m_stream = nullptr;
+    IDataObject* m_proxy = nullptr;
+};
+
+class MainDlg : public CCalculatorDlg {
+   public:
+    IDropTarget& DropTarget() { return m_fileDrop; }
+};
+
+// The enabled dialog of this thread: the main window, or the batch window
+// while it is open over it.
+HWND ActiveDialog() {
+    return FindThreadWindow([](HWND window) {
+        return WindowClassName(window) == L"#32770" && IsWindowVisible(window) &&
+               IsWindowEnabled(window) &&
+               (GetDlgItem(window, IDC_BATCH_LIST) == nullptr || Text(window, IDCANCEL) == L"关闭");
+    });
+}
+
+DWORD DropForeign(IDropTarget& target, const ForeignFileList& files) {
+    const POINTL point{10, 10};
+    DWORD effect = DROPEFFECT_COPY;
+    target.DragEnter(files.Proxy(), MK_LBUTTON, point, &effect);
+    effect = DROPEFFECT_COPY;
+    target.Drop(files.Proxy(), 0, point, &effect);
+    return effect;
+}
+
+// OLE on this thread for the test's own proxies, until they are gone.
+struct OleScope {
+    OleScope() { OleInitialize(nullptr); }
+    ~OleScope() { OleUninitialize(); }
+    OleScope(const OleScope&) = delete;
+    OleScope& operator=(const OleScope&) = delete;
+};
+
+TEST(BatchWindow, ADropFromAnotherProgramOnTheMainWindowIsReadAfterTheDropReturned) {
+    const OleScope ole;
+    const ForeignFileList folder({Book()});
+    const ForeignFileList single({Book() + L"\\page10.jpg"});
+    ASSERT_NE(folder.Proxy(), nullptr);
+    MainDlg dlg;
+    std::vector<std::wstring> before;
+    auto fields = [](HWND main) {
+        std::vector<std::wstring> texts;
+        for (int id :
+             {IDC_SIZE1, IDC_DPI, IDC_PIXELS_RESULT, IDC_PIXELS, IDC_SIZE2, IDC_DPI_RESULT}) {
+            texts.push_back(Text(main, id));
+        }
+        return texts;
+    };
+    std::vector<TimedStep> steps;
+    steps.push_back([](HWND) {});  // the drop target starts on the first timer
+    steps.push_back([&](HWND main) {
+        SetText(main, IDC_SIZE2, L"18.5");
+        SetText(main, IDC_PIXELS, L"7");
+        before = fields(main);
+        EXPECT_EQ(DropForeign(dlg.DropTarget(), folder), static_cast<DWORD>(DROPEFFECT_COPY));
+        EXPECT_EQ(fields(main), before) << "nothing is read within the drop";
+        EXPECT_EQ(BatchWindow(false), nullptr);
+    });
+    steps.push_back([&](HWND batch) {
+        ASSERT_NE(GetDlgItem(batch, IDC_BATCH_LIST), nullptr) << "the batch window is up";
+        EXPECT_FALSE(IsWindowEnabled(dlg.m_hWnd)) << "modal over the main window";
+        DWORD effect = DROPEFFECT_COPY;
+        const POINTL point{10, 10};
+        dlg.DropTarget().DragEnter(single.Proxy(), MK_LBUTTON, point, &effect);
+        EXPECT_EQ(effect, static_cast<DWORD>(DROPEFFECT_NONE)) << "the main window takes none";
+        dlg.DropTarget().DragLeave();
+        EXPECT_EQ(Rows(batch).size(), 5u);
+        EXPECT_EQ(Utf8(Text(batch, IDC_BATCH_SUMMARY).substr(0, 15)),
+                  Utf8(L"按 18.5 厘米（宽度）推算"));
+        PostKey(List(batch), VK_ESCAPE);
+    });
+    steps.push_back([&](HWND main) {
+        EXPECT_EQ(main, dlg.m_hWnd);
+        EXPECT_EQ(fields(main), before) << "the batch window leaves the fields alone";
+        // One file from another program: the balloon's way, after the drop.
+        EXPECT_EQ(DropForeign(dlg.DropTarget(), single), static_cast<DWORD>(DROPEFFECT_COPY));
+        EXPECT_EQ(Text(main, IDC_PIXELS), L"7");
+    });
+    steps.push_back([](HWND main) {
+        EXPECT_EQ(Text(main, IDC_PIXELS), L"1500");
+        EXPECT_EQ(Text(main, IDC_DPI_RESULT), L"206");
+        PostKey(GetDlgItem(main, IDC_SIZE1), VK_ESCAPE);
+    });
+    EXPECT_EQ(RunWithTimedSteps([&dlg] { return dlg.DoModal(); }, std::move(steps), &ActiveDialog,
+                                "the main window"),
+              IDCANCEL);
 }
 
 }  // namespace
