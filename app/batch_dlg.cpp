@@ -19,7 +19,7 @@ const wchar_t* Chars(const Text16& text) {
 }
 
 // Column widths in dialog units: the list's own width shared out.
-constexpr int kColumnWidths[] = {140, 66, 56, 50, 108};
+constexpr int kColumnWidths[] = {118, 62, 52, 46, 170};
 // The smallest window, in dialog units.
 constexpr int kMinimumWidth = 300;
 constexpr int kMinimumHeight = 170;
