@@ -3,7 +3,6 @@
 #include <shellapi.h>
 #include <shlwapi.h>
 
-#include <algorithm>
 #include <memory>
 
 #include "batch_files.h"
@@ -23,6 +22,39 @@ constexpr int kColumnWidths[] = {118, 62, 52, 46, 170};
 // The smallest window, in dialog units.
 constexpr int kMinimumWidth = 300;
 constexpr int kMinimumHeight = 170;
+
+// Sorts `items` stably by `before` (a merge sort: no recursion, one buffer,
+// and far less code than the standard library's sort).
+template <typename Before>
+void MergeSort(PlainArray<size_t>& items, Before before) {
+    const size_t count = items.size();
+    PlainArray<size_t> buffer(count, 0);
+    size_t* from = items.data();
+    size_t* to = buffer.data();
+    for (size_t width = 1; width < count; width *= 2) {
+        for (size_t left = 0; left < count; left += 2 * width) {
+            const size_t middle = left + width < count ? left + width : count;
+            const size_t right = middle + width < count ? middle + width : count;
+            size_t a = left, b = middle, out = left;
+            while (a < middle && b < right)
+                to[out++] = before(from[b], from[a]) ? from[b++] : from[a++];
+            while (a < middle) to[out++] = from[a++];
+            while (b < right) to[out++] = from[b++];
+        }
+        size_t* swap = from;
+        from = to;
+        to = swap;
+    }
+    if (from != items.data()) {
+        for (size_t i = 0; i < count; ++i) items[i] = from[i];
+    }
+}
+
+int ComparePaths(LPCWSTR a, size_t lengthA, LPCWSTR b, size_t lengthB) {
+    return ::CompareStringOrdinal(a, static_cast<int>(lengthA), b, static_cast<int>(lengthB),
+                                  TRUE) -
+           CSTR_EQUAL;
+}
 
 bool ControlDown() {
     return (::GetKeyState(VK_CONTROL) & 0x8000) != 0;
@@ -97,20 +129,32 @@ LRESULT CBatchDlg::OnPostedDrop(WPARAM, LPARAM) {
 void CBatchDlg::AddFiles(const CPathList& dropped) {
     const CollectedFiles files = CollectDroppedFiles(dropped, m_strExtensions);
     m_nUnlisted += files.unlisted;
+    // The rows listed so far by path, to find each new file among them.
+    PlainArray<size_t> listed = m_order;
+    MergeSort(listed, [this](size_t a, size_t b) {
+        return ComparePaths(m_paths[a], m_paths.LengthOf(a), m_paths[b], m_paths.LengthOf(b)) < 0;
+    });
     size_t added = 0;
     for (size_t i = 0; i < files.paths.GetCount(); ++i) {
         const LPCWSTR path = files.paths[i];
-        const int length = static_cast<int>(files.paths.LengthOf(i));
-        bool listed = false;
-        for (size_t row = 0; row < m_outcomes.size() && !listed; ++row) {
-            listed =
-                ::CompareStringOrdinal(path, length, m_paths[row],
-                                       static_cast<int>(m_paths.LengthOf(row)), TRUE) == CSTR_EQUAL;
+        const size_t length = files.paths.LengthOf(i);
+        size_t low = 0, high = listed.size();
+        while (low < high) {
+            const size_t middle = low + (high - low) / 2;
+            const size_t row = listed[middle];
+            if (ComparePaths(m_paths[row], m_paths.LengthOf(row), path, length) < 0) {
+                low = middle + 1;
+            } else {
+                high = middle;
+            }
         }
-        if (listed) continue;
+        if (low < listed.size() &&
+            ComparePaths(m_paths[listed[low]], m_paths.LengthOf(listed[low]), path, length) == 0) {
+            continue;
+        }
         {
             CSingleLock lock(m_lock);
-            m_paths.Add(path, files.paths.LengthOf(i));
+            m_paths.Add(path, length);
         }
         m_names.Add(files.names[i], files.names.LengthOf(i));
         m_outcomes.push_back(ScanOutcome{});
@@ -118,7 +162,7 @@ void CBatchDlg::AddFiles(const CPathList& dropped) {
         m_order.push_back(m_outcomes.size() - 1);
         ++added;
     }
-    Refresh();
+    Refresh(true);
     if (added > 0) StartReading();
 }
 
@@ -175,7 +219,7 @@ void CBatchDlg::OnTimer(UINT_PTR timerId) {
         changed = TakeFinishedReads() || true;
         ShowReadingState();
     }
-    if (changed) Refresh();
+    if (changed) Refresh(false);
 }
 
 void CBatchDlg::ShowReadingState() {
@@ -187,7 +231,7 @@ const PageCheck* CBatchDlg::CheckOf(size_t row) const {
     return index == kNoCheck || !m_check ? nullptr : &m_check->pages[index];
 }
 
-void CBatchDlg::Refresh() {
+void CBatchDlg::Refresh(bool rowsAdded) {
     PlainArray<ScanOutcome> readPages;
     m_checkIndex.clear();
     for (size_t row = 0; row < m_outcomes.size(); ++row) {
@@ -204,7 +248,8 @@ void CBatchDlg::Refresh() {
     m_progress.SetRange32(0, static_cast<int>(m_outcomes.size()));
     m_progress.SetPos(static_cast<int>(m_nRead));
 
-    SortRows();
+    // Names never change: their order only when rows come.
+    if (rowsAdded || m_nSortColumn > 0) SortRows();
     if (m_list.GetItemCount() != static_cast<int>(m_order.size())) {
         m_list.SetItemCount(static_cast<int>(m_order.size()));
     }
@@ -248,8 +293,7 @@ int CBatchDlg::CompareRows(size_t a, size_t b) const {
 }
 
 void CBatchDlg::SortRows() {
-    std::sort(m_order.begin(), m_order.end(),
-              [this](size_t a, size_t b) { return CompareRows(a, b) < 0; });
+    MergeSort(m_order, [this](size_t a, size_t b) { return CompareRows(a, b) < 0; });
 }
 
 void CBatchDlg::OnListGetDispInfo(NMHDR* header, LRESULT*) {

@@ -66,7 +66,7 @@ class CBatchDlg : public CDialog, public CFileDropSink {
     // Takes what the worker finished; true when anything came.
     bool TakeFinishedReads();
     // Checks the list again and shows the result.
-    void Refresh();
+    void Refresh(bool rowsAdded);
     void SortRows();
     int CompareRows(size_t a, size_t b) const;
     void CopyRows();
