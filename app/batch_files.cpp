@@ -7,6 +7,7 @@
 #include "com_ptr.h"
 #include "ole_library.h"
 #include "scan_reading.h"
+#include "shell_link.h"
 
 namespace {
 
@@ -129,13 +130,16 @@ CollectedFiles CollectDroppedFiles(const CPathList& dropped, const CString& exte
     size_t folders = 0;
     bool looseFiles = false;
     for (size_t i = 0; i < dropped.GetCount(); ++i) {
-        if (IsFolderPath(dropped[i])) {
+        // A shortcut stands for what it points at, a folder too.
+        const CString item =
+            ResolvedShortcut(CString(dropped[i], static_cast<int>(dropped.LengthOf(i))));
+        if (IsFolderPath(item)) {
             ++folders;
-            ListFolder(dropped[i], dropped.LengthOf(i), extensions, collected.paths,
+            ListFolder(item, static_cast<size_t>(item.GetLength()), extensions, collected.paths,
                        collected.unlisted);
         } else {
             looseFiles = true;
-            collected.paths.Add(dropped[i], dropped.LengthOf(i));
+            collected.paths.Add(item);
         }
     }
     // Files of several folders are told apart by their folder's name.

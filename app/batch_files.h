@@ -27,7 +27,9 @@ struct CollectedFiles {
     size_t unlisted = 0;  // files of the folders no decoder claims
 };
 // The name is the file's own; when the drop spans several folders, the
-// folder part relative to the dropped items' parent goes before it.
+// folder part relative to the dropped items' parent goes before it. A
+// dropped shortcut counts as what it points at. Needs COM on the calling
+// thread.
 CollectedFiles CollectDroppedFiles(const CPathList& dropped, const CString& extensions);
 
 // True when `path` names an existing folder.

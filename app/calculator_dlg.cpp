@@ -8,6 +8,7 @@
 #include "resource.h"
 #include "scan_file_reader.h"
 #include "scan_reading.h"
+#include "shell_link.h"
 
 namespace {
 
@@ -50,6 +51,8 @@ BEGIN_MESSAGE_MAP(CCalculatorDlg, CDialog)
     ON_BN_CLICKED(IDC_CALC_DPI, &CCalculatorDlg::OnCalcDpi)
     ON_WM_TIMER()
     ON_WM_DESTROY()
+    ON_WM_ACTIVATE()
+    ON_WM_SIZE()
     ON_MESSAGE(CFileDropTarget::kDroppedMessage, &CCalculatorDlg::OnPostedDrop)
 END_MESSAGE_MAP()
 // clang-format on
@@ -116,11 +119,20 @@ BOOL CCalculatorDlg::PreTranslateMessage(MSG* msg) {
     return CDialog::PreTranslateMessage(msg);
 }
 
+void CCalculatorDlg::OnActivate(UINT state, CWnd*, BOOL) {
+    // The balloon is about this window: it goes when the user turns elsewhere.
+    if (state == WA_INACTIVE) m_scanTip.Hide();
+}
+
+void CCalculatorDlg::OnSize(UINT type, int, int) {
+    if (type == SIZE_MINIMIZED) m_scanTip.Hide();
+}
+
 void CCalculatorDlg::OnFilesDropped(const CPathList& paths, DropDelivery delivery) {
-    const CString first(paths[0], static_cast<int>(paths.LengthOf(0)));
+    const CString dropped(paths[0], static_cast<int>(paths.LengthOf(0)));
     if (delivery == DropDelivery::Direct ||
-        (paths.GetCount() == 1 && !IsFolderPath(first.GetString()))) {
-        ShowScan(first, paths.GetCount());
+        (paths.GetCount() == 1 && !IsFolderPath(ResolvedShortcut(dropped)))) {
+        ShowScan(dropped, paths.GetCount());
     } else {
         RunBatch(paths);
     }
@@ -134,7 +146,9 @@ void CCalculatorDlg::RunBatch(const CPathList& paths) {
     batch.DoModal();
 }
 
-void CCalculatorDlg::ShowScan(const CString& first, size_t count) {
+void CCalculatorDlg::ShowScan(const CString& dropped, size_t count) {
+    // A shortcut stands for the scan it points at.
+    const CString first = ResolvedShortcut(dropped);
     const ScanOutcome outcome = ReadScanFile(first);
     std::optional<int32_t> computed;
     if (outcome.failure == ScanFailure::None) {

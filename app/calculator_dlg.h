@@ -14,11 +14,12 @@ class CCalculatorDlg : public CDialog, public CFileDropSink {
    public:
     explicit CCalculatorDlg(CWnd* parent = nullptr);
 
-    // One scan dropped on the window: its width or height goes into row 2's
-    // pixel field, row 2 is computed as its "=" would when its size is set,
-    // and a balloon at the field says what was read (or why nothing was).
-    // Several files or any folder from another program open the batch
-    // window instead; a drop handed over directly reads its first file.
+    // One scan dropped on the window (a shortcut counts as the file it
+    // points at): its width or height goes into row 2's pixel field, row 2
+    // is computed as its "=" would when its size is set, and a balloon at
+    // the field says what was read (or why nothing was). Several files or
+    // any folder from another program open the batch window instead; a
+    // drop handed over directly reads its first file.
     void OnFilesDropped(const CPathList& paths, DropDelivery delivery) override;
     // The next click or key takes that balloon away.
     BOOL PreTranslateMessage(MSG* msg) override;
@@ -39,6 +40,9 @@ class CCalculatorDlg : public CDialog, public CFileDropSink {
     void OnCalcDpi();
     void OnTimer(UINT_PTR timerId);
     void OnDestroy();
+    // Deactivated or minimised, the window takes its balloon away.
+    void OnActivate(UINT state, CWnd* other, BOOL minimized);
+    void OnSize(UINT type, int cx, int cy);
     LRESULT OnPostedDrop(WPARAM, LPARAM);
 
     CMyEdit m_editSize2;

@@ -33,6 +33,29 @@ bool IsLowSurrogate(char16_t c) {
     return c >= 0xDC00 && c <= 0xDFFF;
 }
 
+bool IsSeparator(char16_t c) {
+    return c == u'\\' || c == u'/';
+}
+
+// A drive or a share itself (D:\ or \\server\share\ with the closing
+// separator), as a drop from "此电脑" or the network gives it.
+bool IsRootPath(std::u16string_view path) {
+    if (StartsWith(path, u"\\\\?\\")) path.remove_prefix(4);
+    if (path.size() == 3 && path[1] == u':' && IsSeparator(path[2])) {
+        return (path[0] >= u'A' && path[0] <= u'Z') || (path[0] >= u'a' && path[0] <= u'z');
+    }
+    if (path.size() < 3 || !IsSeparator(path[0]) || !IsSeparator(path[1]) ||
+        !IsSeparator(path.back())) {
+        return false;
+    }
+    path.remove_prefix(2);
+    path.remove_suffix(1);
+    // Exactly "server\share" is left.
+    const size_t middle = path.find_first_of(u"\\/");
+    return middle != std::u16string_view::npos && middle > 0 && middle + 1 < path.size() &&
+           path.find_first_of(u"\\/", middle + 1) == std::u16string_view::npos;
+}
+
 Text16 Quoted(const Text16& name) {
     return u"“" + name + u"”";
 }
@@ -184,6 +207,8 @@ Text16 ShownFileName(std::u16string_view path) {
     const size_t separator = path.find_last_of(u"\\/");
     std::u16string_view name = path;
     if (separator != std::u16string_view::npos) name.remove_prefix(separator + 1);
+    // A root has no name of its own: it is shown as it is.
+    if (name.empty() && IsRootPath(path)) name = path;
     if (name.size() <= MAX_SHOWN_NAME) return Text16(name);
     const size_t keep = (MAX_SHOWN_NAME - 1) / 2;
     size_t headEnd = keep;

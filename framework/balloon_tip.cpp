@@ -2,11 +2,19 @@
 
 #include <commctrl.h>
 
+#include "dc.h"
+
 namespace {
 
-// Wide enough for a line of about 30 Chinese characters; the width also
-// turns on the tip's line breaks.
-constexpr int kMaxTipWidth = 420;
+// Wide enough for a line of about 30 Chinese characters at 96 DPI; the
+// width also turns on the tip's line breaks. The text grows with the DPI,
+// and so must the width.
+constexpr int kMaxTipWidthAt96 = 420;
+
+int MaxTipWidth(CWnd* owner) {
+    CClientDC dc(owner);
+    return ::MulDiv(kMaxTipWidthAt96, ::GetDeviceCaps(dc, LOGPIXELSY), 96);
+}
 
 }  // namespace
 
@@ -18,7 +26,7 @@ void CBalloonTip::Show(CWnd* owner, CWnd* anchor, LPCWSTR title, LPCWSTR text, b
             DestroyWindow();
             return;
         }
-        SendMessage(TTM_SETMAXTIPWIDTH, 0, kMaxTipWidth);
+        SendMessage(TTM_SETMAXTIPWIDTH, 0, MaxTipWidth(owner));
         m_pOwner = owner;
     }
     TTTOOLINFOW info = MakeToolInfo(m_pOwner, kToolId);
@@ -29,6 +37,7 @@ void CBalloonTip::Show(CWnd* owner, CWnd* anchor, LPCWSTR title, LPCWSTR text, b
     anchor->GetWindowRect(&field);
     SendMessage(TTM_TRACKPOSITION, 0, MAKELPARAM((field.left + field.right) / 2, field.bottom));
     SendMessage(TTM_TRACKACTIVATE, TRUE, reinterpret_cast<LPARAM>(&info));
+    StayWithOwner();
     m_bShowing = true;
 }
 
@@ -38,6 +47,14 @@ void CBalloonTip::KeepOnTop() {
     TTTOOLINFOW info = MakeToolInfo(m_pOwner, kToolId);
     SendMessage(TTM_TRACKACTIVATE, FALSE, reinterpret_cast<LPARAM>(&info));
     SendMessage(TTM_TRACKACTIVATE, TRUE, reinterpret_cast<LPARAM>(&info));
+    StayWithOwner();
+}
+
+void CBalloonTip::StayWithOwner() {
+    // The tip makes itself topmost as it shows; an owned pop-up of the
+    // ordinary kind stays above its owner and goes under another program's
+    // window as that one comes forward, as the owner does.
+    ::SetWindowPos(m_hWnd, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
 void CBalloonTip::Hide() {

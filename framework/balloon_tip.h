@@ -1,7 +1,9 @@
 #pragma once
 // CBalloonTip: a balloon that points at a control and says something about
 // it, with a title and an information or error icon. It stays until the
-// owner hides it (on the user's next click or key).
+// owner hides it (on the user's next click or key, or as the owner is
+// deactivated or minimised), and stays in its owner's place among the
+// windows: another program's window that comes forward covers it.
 #include <windows.h>
 
 #include "tool_tip.h"
@@ -20,6 +22,8 @@ class CBalloonTip : public CToolTipCtrl {
     bool IsShowing() const { return m_bShowing; }
 
    private:
+    void StayWithOwner();
+
     CWnd* m_pOwner = nullptr;
     bool m_bShowing = false;
 };

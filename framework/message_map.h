@@ -165,13 +165,25 @@ const MessageMapEntry* FindEntry(const MessageMap* map, Pred matches) {
         return false;                                          \
     })
 
-// void OnSize(UINT nType, int cx, int cy)
+// void OnActivate(UINT nState, CWnd* pWndOther, BOOL bMinimized) -- the
+// original procedure runs after the handler (a dialog puts the focus back).
+#define ON_WM_ACTIVATE()                                                        \
+    FW_MAP_ENTRY(::fw::EntryKind::Message, WM_ACTIVATE, 0, 0, {                 \
+        void (ThisClass::*handler)(UINT, CWnd*, BOOL) = &ThisClass::OnActivate; \
+        (self->*handler)(LOWORD(args.wParam),                                   \
+                         CWnd::FromHandle(reinterpret_cast<HWND>(args.lParam)), \
+                         HIWORD(args.wParam) != 0);                             \
+        return false;                                                           \
+    })
+
+// void OnSize(UINT nType, int cx, int cy) -- the original procedure runs
+// after the handler.
 #define ON_WM_SIZE()                                                          \
     FW_MAP_ENTRY(::fw::EntryKind::Message, WM_SIZE, 0, 0, {                   \
         void (ThisClass::*handler)(UINT, int, int) = &ThisClass::OnSize;      \
         (self->*handler)(static_cast<UINT>(args.wParam), LOWORD(args.lParam), \
                          HIWORD(args.lParam));                                \
-        return true;                                                          \
+        return false;                                                         \
     })
 
 // void OnGetMinMaxInfo(MINMAXINFO* info)

@@ -246,4 +246,54 @@ TEST(DpiScaling, IconsAreTheImageDrawnForTheSystemIconSize) {
     });
 }
 
+// The width of `text` in the balloon's own font.
+int TipTextWidth(HWND tip, const std::wstring& text) {
+    const HDC dc = GetDC(tip);
+    const HGDIOBJ old =
+        SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(tip, WM_GETFONT, 0, 0)));
+    SIZE size{};
+    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+    SelectObject(dc, old);
+    ReleaseDC(tip, dc);
+    return size.cx;
+}
+
+// Words of the balloon's language, as long a line as `width` pixels holds.
+std::wstring LineOfWidth(HWND tip, int width) {
+    const std::wstring word = L"扫描页面 ";
+    std::wstring line;
+    while (TipTextWidth(tip, line + word) <= width) line += word;
+    return line;
+}
+
+int WindowHeight(HWND window) {
+    RECT rect{};
+    GetWindowRect(window, &rect);
+    return rect.bottom - rect.top;
+}
+
+// The balloon holds on one line at every DPI what it holds at 96: its
+// width grows with the text's (420 pixels at 96).
+TEST(DpiScaling, TheBalloonHoldsTheSameLineAtEveryDpi) {
+    RunMainDialog([](HWND dlg) {
+        CBalloonTip balloon;
+        CWnd* owner = CWnd::FromHandle(dlg);
+        CWnd* anchor = CWnd::FromHandle(GetDlgItem(dlg, IDC_PIXELS));
+        balloon.Show(owner, anchor, L"page.png", L"宽", false);
+        const HWND tip = balloon.m_hWnd;
+        ASSERT_NE(tip, nullptr);
+        const int oneLine = WindowHeight(tip);
+        const int width = MulDiv(420, ScreenDpi(), 96);
+
+        const std::wstring fits = LineOfWidth(tip, width * 9 / 10);
+        balloon.Show(owner, anchor, L"page.png", fits.c_str(), false);
+        EXPECT_EQ(WindowHeight(tip), oneLine) << "a line of " << fits.size() << " characters";
+
+        // The width does bound the line: a longer one is broken.
+        const std::wstring tooLong = LineOfWidth(tip, width * 12 / 10);
+        balloon.Show(owner, anchor, L"page.png", tooLong.c_str(), false);
+        EXPECT_GT(WindowHeight(tip), oneLine) << "a line of " << tooLong.size() << " characters";
+    });
+}
+
 }  // namespace

@@ -25,8 +25,10 @@
 #include "tool_tips.h"
 #include "utf8_text.h"
 
-// The tool tip messages; after windows.h.
+// The tool tip messages and the shortcut interfaces; after windows.h.
 #include <commctrl.h>
+#include <shlguid.h>
+#include <shobjidl.h>
 
 namespace {
 
@@ -612,6 +614,179 @@ TEST_F(ScanDrop, DamagedImagesAtVolumeFillCorrectlyOrChangeNothing) {
     EXPECT_GT(filled, 20);
     EXPECT_GT(refused, 20);
     std::printf("damaged images: %zu made, %d read, %d refused\n", files.size(), filled, refused);
+}
+
+// ------------------------------------------------------------ the balloon among other windows
+
+// A window of "another program": a plain top-level window of the test.
+class OtherWindow {
+   public:
+    OtherWindow()
+        : m_hwnd(CreateWindowExW(0, L"STATIC", L"another program", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                                 0, 0, 1200, 900, nullptr, nullptr, nullptr, nullptr)) {}
+    ~OtherWindow() { DestroyWindow(m_hwnd); }
+    OtherWindow(const OtherWindow&) = delete;
+    OtherWindow& operator=(const OtherWindow&) = delete;
+    HWND Get() const { return m_hwnd; }
+
+   private:
+    HWND m_hwnd;
+};
+
+// True when `upper` comes before `lower` in the order of the screen's windows.
+bool IsAbove(HWND upper, HWND lower) {
+    for (HWND w = GetTopWindow(nullptr); w != nullptr; w = GetWindow(w, GW_HWNDNEXT)) {
+        if (w == upper) return true;
+        if (w == lower) return false;
+    }
+    return false;
+}
+
+// The dialog active again, so that the script's Esc reaches it. (Every
+// call here sends its messages at once: pumping the queue inside a step
+// would run the script's next step too.)
+void ActivateAgain(HWND dlg) {
+    ShowWindow(dlg, SW_RESTORE);
+    SetForegroundWindow(dlg);
+    SetActiveWindow(dlg);
+    SetFocus(GetDlgItem(dlg, IDC_SIZE1));
+}
+
+TEST_F(ScanDrop, TheBalloonGoesWhenTheWindowIsDeactivatedOrMinimised) {
+    WithDropReadyDialog([](HWND dlg, DropTestDlg& target) {
+        DropFiles(target.DropTarget(), {Image(L"gif.gif")});
+        ASSERT_NE(ShownTip(dlg), L"");
+        {
+            OtherWindow other;
+            SetActiveWindow(other.Get());
+            EXPECT_EQ(ShownTip(dlg), L"") << "the user turned to another window";
+
+            // A drop does not activate the window: the balloon shows, but
+            // as the other program comes forward it goes under it.
+            DropFiles(target.DropTarget(), {Image(L"gif.gif")});
+            EXPECT_NE(GetActiveWindow(), dlg);
+            ASSERT_NE(ShownTip(dlg), L"") << "a drop on an inactive window still answers";
+            BringWindowToTop(other.Get());
+            EXPECT_TRUE(IsAbove(other.Get(), ScanTipWindow(dlg)))
+                << "the balloon floats over another program";
+            EXPECT_TRUE(IsAbove(ScanTipWindow(dlg), dlg)) << "the balloon stays above its window";
+
+            // Minimised without being active: no activation message comes.
+            ShowWindow(dlg, SW_SHOWMINNOACTIVE);
+            EXPECT_TRUE(IsIconic(dlg));
+            EXPECT_EQ(ShownTip(dlg), L"") << "minimised while inactive";
+        }
+        ActivateAgain(dlg);
+        DropFiles(target.DropTarget(), {Image(L"gif.gif")});
+        ASSERT_NE(ShownTip(dlg), L"");
+        ShowWindow(dlg, SW_MINIMIZE);
+        EXPECT_EQ(ShownTip(dlg), L"") << "minimised";
+        ShowWindow(dlg, SW_RESTORE);
+        EXPECT_EQ(ShownTip(dlg), L"") << "a restore does not bring it back";
+        ActivateAgain(dlg);
+    });
+}
+
+// ------------------------------------------------------------ shortcuts and roots
+
+// A shortcut to `target` saved at `path`, as Explorer makes one.
+void MakeShortcut(const std::wstring& path, const std::wstring& target) {
+    IShellLinkW* link = nullptr;
+    ASSERT_EQ(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                               reinterpret_cast<void**>(&link)),
+              S_OK);
+    IPersistFile* file = nullptr;
+    EXPECT_EQ(link->SetPath(target.c_str()), S_OK);
+    EXPECT_EQ(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)), S_OK);
+    if (file != nullptr) {
+        EXPECT_EQ(file->Save(path.c_str(), TRUE), S_OK);
+        file->Release();
+    }
+    link->Release();
+}
+
+TEST_F(ScanDrop, AShortcutIsReadAsTheScanItPointsAt) {
+    const std::wstring gone = m_scratch / L"gone.jpg";
+    CopyFileW(Image(L"jpeg_332.jpg").c_str(), gone.c_str(), FALSE);
+    const std::wstring folder = m_scratch / L"pages";
+    CreateDirectoryW(folder.c_str(), nullptr);
+    // A PNG that only carries the shortcut's extension is read as what it is.
+    const std::wstring notALink = m_scratch / L"scan.lnk";
+    CopyFileW(Image(L"png_300.png").c_str(), notALink.c_str(), FALSE);
+    const std::wstring at300 = L"\n文件记录的分辨率：300 DPI";
+
+    WithDropReadyDialog([&](HWND dlg, DropTestDlg& target) {
+        const std::wstring toJpeg = m_scratch / L"jpeg_332.jpg - 快捷方式.lnk";
+        MakeShortcut(toJpeg, Image(L"jpeg_332.jpg"));
+        const std::wstring toPng = m_scratch / L"扫描.LNK";
+        MakeShortcut(toPng, Image(L"png_300.png"));
+        const std::wstring toGone = m_scratch / L"gone.lnk";
+        MakeShortcut(toGone, gone);
+        DeleteFileW(gone.c_str());
+        const std::wstring toFolder = m_scratch / L"folder.lnk";
+        MakeShortcut(toFolder, folder);
+
+        const DropCase cases[] = {
+            {"a shortcut to a JPEG",
+             {toJpeg},
+             0,
+             L"18.5",
+             L"2416",
+             L"332",
+             L"宽 2416 × 高 130 像素\n文件记录的分辨率：332 DPI"},
+            {"the extension in capitals, the height",
+             {toPng},
+             1,
+             L"1.016",
+             L"120",
+             L"300",
+             L"宽 2185 × 高 120 像素" + at300},
+            {"a shortcut first of two",
+             {toPng, Image(L"gif.gif")},
+             0,
+             L"18.5",
+             L"2185",
+             L"300",
+             L"宽 2185 × 高 120 像素" + at300 + L"\n共拖入 2 个文件，只读取了第一个"},
+            {"the file it points at is gone",
+             {toGone},
+             0,
+             L"18.5",
+             kOtherRow,
+             kOtherRow,
+             L"无法读取“gone.jpg”：找不到这个文件，它可能已被移动或删除。"},
+            {"a shortcut to a folder",
+             {toFolder},
+             0,
+             L"18.5",
+             kOtherRow,
+             kOtherRow,
+             L"无法读取“pages”：这是一个文件夹，不是图像文件。"},
+            {"no shortcut inside",
+             {notALink},
+             0,
+             L"18.5",
+             L"2185",
+             L"300",
+             L"宽 2185 × 高 120 像素" + at300},
+        };
+        for (const DropCase& c : cases) CheckDrop(dlg, target, c);
+    });
+    // Reading a shortcut leaves it as it was.
+    EXPECT_EQ(ReadBytes(notALink), ReadBytes(Image(L"png_300.png")));
+}
+
+TEST_F(ScanDrop, ADriveRootIsNamedAsItIs) {
+    WithDropReadyDialog([](HWND dlg, DropTestDlg& target) {
+        CheckDrop(dlg, target,
+                  {"a drive from 此电脑",
+                   {L"C:\\"},
+                   0,
+                   L"18.5",
+                   kOtherRow,
+                   kOtherRow,
+                   L"无法读取“C:\\”：这是一个文件夹，不是图像文件。"});
+    });
 }
 
 }  // namespace

@@ -248,6 +248,29 @@ TEST(ScanFileNames, NameAfterTheLastSeparatorWithLongNamesShortened) {
     }
 }
 
+TEST(ScanFileNames, ARootIsShownAsItIsAFolderStillByItsName) {
+    const struct {
+        std::u16string path;
+        std::u16string expected;
+    } cases[] = {
+        {u"D:\\", u"D:\\"},
+        {u"d:/", u"d:/"},
+        {u"\\\\?\\D:\\", u"\\\\?\\D:\\"},
+        {u"\\\\server\\share\\", u"\\\\server\\share\\"},
+        {u"D:", u"D:"},
+        // Not roots: the name after the last separator, empty as before.
+        {u"D:\\scans\\", u""},
+        {u"\\\\server\\share\\scans\\", u""},
+        {u"\\\\server\\", u""},
+        {u"1:\\", u""},
+        {u"\\", u""},
+        {u"", u""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Utf8(ShownFileName(c.path)), Utf8(c.expected)) << Utf8(c.path);
+    }
+}
+
 TEST(ScanFileNames, LongPathsGetTheExtendedPrefix) {
     const std::u16string dir = u"C:\\" + std::u16string(256, u'd');  // 259 characters
     const std::u16string unc = u"\\\\server\\share\\" + std::u16string(250, u'u');

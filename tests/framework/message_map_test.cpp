@@ -212,6 +212,67 @@ TEST_F(MessageMapTest, DefaultHandsTheCurrentMessageOnUnchanged) {
               (std::vector<LRESULT>{OriginalResult(WM_KEYDOWN), OriginalResult(WM_CHAR)}));
 }
 
+// Handlers that see their message and let the original procedure run after
+// them (a dialog puts its focus back on WM_ACTIVATE).
+class ActivationProbe : public CWnd {
+   public:
+    std::vector<std::string> log;
+
+   protected:
+    void OnActivate(UINT state, CWnd* other, BOOL minimized) {
+        log.push_back("activate " + std::to_string(state) + " " +
+                      (other == nullptr          ? "none"
+                       : other->m_hWnd == m_hWnd ? "self"
+                                                 : "other") +
+                      " " + std::to_string(minimized));
+    }
+    void OnSize(UINT type, int cx, int cy) {
+        log.push_back("size " + std::to_string(type) + " " + std::to_string(cx) + " " +
+                      std::to_string(cy));
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(ActivationProbe, CWnd)
+ON_WM_ACTIVATE()
+ON_WM_SIZE()
+END_MESSAGE_MAP()
+
+// The recording procedure that also records WM_ACTIVATE and WM_SIZE.
+LRESULT CALLBACK RecordingAllProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_ACTIVATE || message == WM_SIZE) {
+        g_original.push_back({message, wParam, lParam});
+        return OriginalResult(message);
+    }
+    return RecordingProc(hWnd, message, wParam, lParam);
+}
+
+TEST_F(MessageMapTest, ActivateAndSizeReachTheHandlerThenTheOriginal) {
+    ::SetWindowLongPtrW(m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&RecordingAllProc));
+    ActivationProbe probe;
+    ASSERT_TRUE(probe.SubclassWindow(m_hWnd));
+    const HWND other = CreateRecordingWindow();
+    g_original.clear();
+
+    const WPARAM inactive = MAKEWPARAM(WA_INACTIVE, 1);
+    const LPARAM otherParam = reinterpret_cast<LPARAM>(other);
+    EXPECT_EQ(::SendMessageW(m_hWnd, WM_ACTIVATE, inactive, otherParam),
+              OriginalResult(WM_ACTIVATE));
+    EXPECT_EQ(::SendMessageW(m_hWnd, WM_ACTIVATE, WA_CLICKACTIVE, 0), OriginalResult(WM_ACTIVATE));
+    const LPARAM size = MAKELPARAM(640, 480);
+    EXPECT_EQ(::SendMessageW(m_hWnd, WM_SIZE, SIZE_MINIMIZED, size), OriginalResult(WM_SIZE));
+
+    EXPECT_EQ(probe.log, (std::vector<std::string>{"activate 0 other 1", "activate 2 none 0",
+                                                   "size 1 640 480"}));
+    ASSERT_EQ(g_original.size(), 3u);
+    EXPECT_EQ(g_original[0].wParam, inactive);
+    EXPECT_EQ(g_original[0].lParam, otherParam);
+    EXPECT_EQ(g_original[1].message, static_cast<UINT>(WM_ACTIVATE));
+    EXPECT_EQ(g_original[2].message, static_cast<UINT>(WM_SIZE));
+    EXPECT_EQ(g_original[2].lParam, size);
+    ::DestroyWindow(other);
+}
+
 TEST_F(MessageMapTest, SubclassingRulesAndDetachOnDestroy) {
     CWnd first;
     CWnd second;
