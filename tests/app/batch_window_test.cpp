@@ -473,6 +473,49 @@ TEST(BatchWindow, FoldersOfOneDropAreToldApartByTheirName) {
             }});
 }
 
+RECT ClientRectOf(HWND dlg, int id) {
+    RECT rect{};
+    GetWindowRect(GetDlgItem(dlg, id), &rect);
+    MapWindowPoints(nullptr, dlg, reinterpret_cast<POINT*>(&rect), 2);
+    return rect;
+}
+
+TEST(BatchWindow, TheListTakesTheRoomAndTheWindowKeepsAMinimumSize) {
+    BatchRun run;
+    run.Run({Book()}, {[](HWND dlg) {
+                RECT window{};
+                GetWindowRect(dlg, &window);
+                const RECT list = ClientRectOf(dlg, IDC_BATCH_LIST);
+                const RECT button = ClientRectOf(dlg, IDCANCEL);
+                const RECT progress = ClientRectOf(dlg, IDC_BATCH_PROGRESS);
+                SetWindowPos(dlg, nullptr, 0, 0, window.right - window.left + 200,
+                             window.bottom - window.top + 100, SWP_NOMOVE | SWP_NOZORDER);
+                const RECT grownList = ClientRectOf(dlg, IDC_BATCH_LIST);
+                EXPECT_EQ(grownList.left, list.left);
+                EXPECT_EQ(grownList.top, list.top);
+                EXPECT_EQ(grownList.right, list.right + 200);
+                EXPECT_EQ(grownList.bottom, list.bottom + 100);
+                const RECT movedButton = ClientRectOf(dlg, IDCANCEL);
+                EXPECT_EQ(movedButton.left, button.left + 200);
+                EXPECT_EQ(movedButton.top, button.top + 100);
+                EXPECT_EQ(ClientRectOf(dlg, IDC_BATCH_PROGRESS).right, progress.right + 200);
+
+                SetWindowPos(dlg, nullptr, 0, 0, 40, 40, SWP_NOMOVE | SWP_NOZORDER);
+                GetWindowRect(dlg, &window);
+                EXPECT_GT(window.right - window.left, 300) << "no smaller than its minimum";
+                EXPECT_GT(window.bottom - window.top, 200);
+                RECT client{};
+                GetClientRect(dlg, &client);
+                const RECT smallList = ClientRectOf(dlg, IDC_BATCH_LIST);
+                EXPECT_GT(smallList.bottom - smallList.top, 40) << "the list keeps some rows";
+                const RECT smallButton = ClientRectOf(dlg, IDCANCEL);
+                EXPECT_LE(smallButton.right, client.right);
+                EXPECT_LE(smallButton.bottom, client.bottom);
+                EXPECT_GT(smallButton.left, ClientRectOf(dlg, IDC_BATCH_PROGRESS).left);
+                PostKey(List(dlg), VK_ESCAPE);
+            }});
+}
+
 TEST(BatchWindow, FiftyOpeningsLeakNoWindowsGdiObjectsOrThreads) {
     auto openOnce = [] {
         BatchRun run;
