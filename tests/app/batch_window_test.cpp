@@ -473,6 +473,74 @@ TEST(BatchWindow, FoldersOfOneDropAreToldApartByTheirName) {
             }});
 }
 
+// A file type of the test's own whose "open" copies the file beside the
+// test's marker: what the shell opened is seen without any viewer.
+class OpeningRecorder {
+   public:
+    explicit OpeningRecorder(const std::wstring& marker) : m_marker(marker) {
+        const std::wstring command =
+            L"\"C:\\windows\\system32\\cmd.exe\" /c copy \"%1\" \"" + marker + L"\"";
+        SetValue(L".tvxpage", L"Tarvex.TestPage");
+        SetValue(L"Tarvex.TestPage\\shell\\open\\command", command);
+    }
+    ~OpeningRecorder() {
+        RegDeleteTreeW(HKEY_CLASSES_ROOT, L"Tarvex.TestPage");
+        RegDeleteTreeW(HKEY_CLASSES_ROOT, L".tvxpage");
+        DeleteFileW(m_marker.c_str());
+    }
+    // True once the shell has opened a file (waits up to ten seconds).
+    bool Opened() const {
+        for (int i = 0; i < 200; ++i) {
+            if (GetFileAttributesW(m_marker.c_str()) != INVALID_FILE_ATTRIBUTES) return true;
+            Sleep(50);
+        }
+        return false;
+    }
+    void Forget() const { DeleteFileW(m_marker.c_str()); }
+
+   private:
+    static void SetValue(const wchar_t* key, const std::wstring& value) {
+        HKEY handle = nullptr;
+        RegCreateKeyExW(HKEY_CLASSES_ROOT, key, 0, nullptr, 0, KEY_WRITE, nullptr, &handle,
+                        nullptr);
+        RegSetValueExW(handle, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                       static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
+        RegCloseKey(handle);
+    }
+    std::wstring m_marker;
+};
+
+TEST(BatchWindow, DoubleClickOrEnterOpensTheImage) {
+    ScratchDir files;
+    const std::wstring page = files.Copy(Book() + L"\\page1.jpg", L"第1页.tvxpage");
+    const std::wstring other = files.Copy(Book() + L"\\page2.png", L"第2页.png");
+    const OpeningRecorder recorder(files.Path() + L"\\opened.txt");
+    BatchRun run;
+    run.Run({page, other},
+            {[&](HWND dlg) {
+                 const HWND list = List(dlg);
+                 ASSERT_EQ(Cell(list, 0, 0), L"第1页.tvxpage");
+                 RECT row{LVIR_BOUNDS, 0, 0, 0};
+                 SendMessageW(list, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&row));
+                 const LPARAM at = MAKELPARAM(row.left + 10, (row.top + row.bottom) / 2);
+                 PostMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, at);
+                 PostMessageW(list, WM_LBUTTONUP, 0, at);
+                 PostMessageW(list, WM_LBUTTONDBLCLK, MK_LBUTTON, at);
+                 PostMessageW(list, WM_LBUTTONUP, 0, at);
+             },
+             [&](HWND dlg) {
+                 EXPECT_TRUE(recorder.Opened()) << "a double-click opens the row";
+                 recorder.Forget();
+                 SetFocus(List(dlg));
+                 PostKey(List(dlg), VK_RETURN);
+             },
+             [&](HWND dlg) {
+                 EXPECT_TRUE(recorder.Opened()) << "Enter opens the focused row";
+                 EXPECT_TRUE(IsWindowVisible(dlg)) << "and keeps the window open";
+                 PostKey(List(dlg), VK_ESCAPE);
+             }});
+}
+
 RECT ClientRectOf(HWND dlg, int id) {
     RECT rect{};
     GetWindowRect(GetDlgItem(dlg, id), &rect);
