@@ -216,8 +216,9 @@ void CBatchDlg::OnTimer(UINT_PTR timerId) {
     if (m_reader.HasFinished()) {
         m_reader.Join();
         m_updateTimer.Stop();
-        changed = TakeFinishedReads() || true;
+        TakeFinishedReads();  // what came between the two looks
         ShowReadingState();
+        changed = true;  // the progress shows the end
     }
     if (changed) Refresh(false);
 }

@@ -69,8 +69,8 @@ void ListFolder(LPCWSTR folder, size_t length, const CString& extensions, CPathL
         if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) continue;
         if (HasListedExtension(extensions, found.cFileName)) {
             files.Add(Joined(folder, length, found.cFileName));
-        } else {
-            ++unlisted;
+        } else if ((found.dwFileAttributes & FILE_ATTRIBUTE_HIDDEN) == 0) {
+            ++unlisted;  // Thumbs.db and the like go unmentioned, as Explorer hides them
         }
     } while (::FindNextFileW(search, &found));
     ::FindClose(search);

@@ -24,7 +24,7 @@ bool HasListedExtension(const CString& extensions, LPCWSTR fileName);
 struct CollectedFiles {
     CPathList paths;
     CPathList names;
-    size_t unlisted = 0;  // files of the folders no decoder claims
+    size_t unlisted = 0;  // visible files of the folders no decoder claims
 };
 // The name is the file's own; when the drop spans several folders, the
 // folder part relative to the dropped items' parent goes before it. A
