@@ -25,8 +25,9 @@ constexpr int kMinimumHeight = 170;
 
 // Sorts `items` stably by `before` (a merge sort: no recursion, one buffer,
 // and far less code than the standard library's sort).
-template <typename Before>
-void MergeSort(PlainArray<size_t>& items, Before before) {
+// `before(context, a, b)`: whether item a goes before item b.
+void MergeSort(PlainArray<size_t>& items, bool (*before)(const void*, size_t, size_t),
+               const void* context) {
     const size_t count = items.size();
     PlainArray<size_t> buffer(count, 0);
     size_t* from = items.data();
@@ -37,7 +38,7 @@ void MergeSort(PlainArray<size_t>& items, Before before) {
             const size_t right = middle + width < count ? middle + width : count;
             size_t a = left, b = middle, out = left;
             while (a < middle && b < right)
-                to[out++] = before(from[b], from[a]) ? from[b++] : from[a++];
+                to[out++] = before(context, from[b], from[a]) ? from[b++] : from[a++];
             while (a < middle) to[out++] = from[a++];
             while (b < right) to[out++] = from[b++];
         }
@@ -131,9 +132,13 @@ void CBatchDlg::AddFiles(const CPathList& dropped) {
     m_nUnlisted += files.unlisted;
     // The rows listed so far by path, to find each new file among them.
     PlainArray<size_t> listed = m_order;
-    MergeSort(listed, [this](size_t a, size_t b) {
-        return ComparePaths(m_paths[a], m_paths.LengthOf(a), m_paths[b], m_paths.LengthOf(b)) < 0;
-    });
+    MergeSort(
+        listed,
+        [](const void* self, size_t a, size_t b) {
+            const CPathList& paths = static_cast<const CBatchDlg*>(self)->m_paths;
+            return ComparePaths(paths[a], paths.LengthOf(a), paths[b], paths.LengthOf(b)) < 0;
+        },
+        this);
     size_t added = 0;
     for (size_t i = 0; i < files.paths.GetCount(); ++i) {
         const LPCWSTR path = files.paths[i];
@@ -294,7 +299,12 @@ int CBatchDlg::CompareRows(size_t a, size_t b) const {
 }
 
 void CBatchDlg::SortRows() {
-    MergeSort(m_order, [this](size_t a, size_t b) { return CompareRows(a, b) < 0; });
+    MergeSort(
+        m_order,
+        [](const void* self, size_t a, size_t b) {
+            return static_cast<const CBatchDlg*>(self)->CompareRows(a, b) < 0;
+        },
+        this);
 }
 
 void CBatchDlg::OnListGetDispInfo(NMHDR* header, LRESULT*) {
