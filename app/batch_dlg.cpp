@@ -279,8 +279,11 @@ int CBatchDlg::CompareRows(size_t a, size_t b) const {
     const PageCheck* checkA = CheckOf(a);
     const PageCheck* checkB = CheckOf(b);
     int order = 0;
-    if (column == BatchColumn::File || column == BatchColumn::Status) {
-        if (column == BatchColumn::Status && (checkA == nullptr) != (checkB == nullptr)) {
+    if (column == BatchColumn::File) {
+        order = ::StrCmpLogicalW(m_names[a], m_names[b]);
+        if (m_bSortDescending) order = -order;
+    } else if (column == BatchColumn::Status) {
+        if ((checkA == nullptr) != (checkB == nullptr)) {
             return checkA == nullptr ? 1 : -1;  // unread rows last either way
         }
         order = ::StrCmpLogicalW(Chars(CellText(a, column)), Chars(CellText(b, column)));
