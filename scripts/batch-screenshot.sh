@@ -12,8 +12,9 @@ source scripts/common.sh
 if [[ "${1:-}" == "--inside-display" ]]; then
   prefix=$2 shot=$3 build=$4
   exe="$build/app/Tarvex.exe" source="$build/tests/e2e/tarvex_drag_source.exe"
-  probe="$build/tests/e2e/tarvex_probe.exe"
-  wine_run="$root/scripts/wine-run.sh"
+  # What the shared checks' state reader runs.
+  # shellcheck disable=SC2034
+  probe="$build/tests/e2e/tarvex_probe.exe" wine_run="$root/scripts/wine-run.sh"
   source tests/e2e/e2e_checks.sh
   wait_for_window() {
     local id=""
@@ -26,7 +27,11 @@ if [[ "${1:-}" == "--inside-display" ]]; then
   }
   work=$(mktemp -d)
   pids=()
-  trap 'for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; rm -rf "$work"' EXIT
+  cleanup() {
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    rm -rf "$work"
+  }
+  trap cleanup EXIT
   # A book as it comes off a scanner: most pages at 300 DPI on 18.5 cm,
   # two marked 400 DPI by another setting, one that records nothing, a cover of
   # another size, a damaged page and the scanner's own log.
