@@ -37,8 +37,7 @@ namespace {
 const wchar_t kCaption[] = L"\u5854\u7EF4\u65AF";                   // 塔维斯
 const wchar_t kAboutCaption[] = L"\u5173\u4E8E\u5854\u7EF4\u65AF";  // 关于塔维斯
 // 批量检查扫描分辨率
-const wchar_t kBatchCaption[] =
-    L"\u6279\u91CF\u68C0\u67E5\u626B\u63CF\u5206\u8FA8\u7387";
+const wchar_t kBatchCaption[] = L"\u6279\u91CF\u68C0\u67E5\u626B\u63CF\u5206\u8FA8\u7387";
 
 void Print(const std::string& line) {
     const std::string withNewline = line + "\n";
