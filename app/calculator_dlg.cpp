@@ -1,5 +1,8 @@
 #include "calculator_dlg.h"
 
+#include "batch_check.h"
+#include "batch_dlg.h"
+#include "batch_files.h"
 #include "number_ddx.h"
 #include "number_text.h"
 #include "resource.h"
@@ -20,7 +23,10 @@ constexpr UINT kRaiseTipDelayMs = 300;
 }  // namespace
 
 CCalculatorDlg::CCalculatorDlg(CWnd* parent)
-    : CDialog(IDD_CALCULATOR_DIALOG, parent), m_hIcon(AfxGetApp()->LoadIcon(IDI_MAIN_ICON)) {}
+    : CDialog(IDD_CALCULATOR_DIALOG, parent),
+      m_hIcon(AfxGetApp()->LoadIcon(IDI_MAIN_ICON)),
+      m_startDropTimer(kStartDropTimer),
+      m_raiseTipTimer(kRaiseTipTimer) {}
 
 void CCalculatorDlg::DoDataExchange(CDataExchange* dx) {
     DDX_TrimmedDouble(dx, IDC_SIZE1, m_calc.m_dSize1, 0.0);
@@ -47,6 +53,7 @@ BEGIN_MESSAGE_MAP(CCalculatorDlg, CDialog)
     ON_WM_DESTROY()
     ON_WM_ACTIVATE()
     ON_WM_SIZE()
+    ON_MESSAGE(CFileDropTarget::kDroppedMessage, &CCalculatorDlg::OnPostedDrop)
 END_MESSAGE_MAP()
 // clang-format on
 
@@ -70,26 +77,32 @@ BOOL CCalculatorDlg::OnInitDialog() {
         *this, CRect(IMPRINT_PICTURE_X, IMPRINT_PICTURE_Y, IMPRINT_PICTURE_X + IMPRINT_PICTURE_CX,
                      IMPRINT_PICTURE_Y + IMPRINT_PICTURE_CY));
 
-    ::SetTimer(m_hWnd, kStartDropTimer, 0, nullptr);
+    m_startDropTimer.Start(m_hWnd, 0);
 
     return TRUE;  // focus on the first tab stop, the size of row 1
 }
 
 void CCalculatorDlg::OnTimer(UINT_PTR timerId) {
-    ::KillTimer(m_hWnd, timerId);
     if (timerId == kRaiseTipTimer) {
+        m_raiseTipTimer.Stop();
         m_scanTip.KeepOnTop();
         return;
     }
     if (timerId != kStartDropTimer) return;
+    m_startDropTimer.Stop();
     // Without OLE the window simply takes no drops.
     m_fileDrop.Register(m_hWnd);
 }
 
 void CCalculatorDlg::OnDestroy() {
-    ::KillTimer(m_hWnd, kStartDropTimer);
-    ::KillTimer(m_hWnd, kRaiseTipTimer);
+    m_startDropTimer.Stop();
+    m_raiseTipTimer.Stop();
     m_fileDrop.Revoke();
+}
+
+LRESULT CCalculatorDlg::OnPostedDrop(WPARAM, LPARAM) {
+    m_fileDrop.DeliverPosted();
+    return 0;
 }
 
 BOOL CCalculatorDlg::PreTranslateMessage(MSG* msg) {
@@ -115,7 +128,25 @@ void CCalculatorDlg::OnSize(UINT type, int, int) {
     if (type == SIZE_MINIMIZED) m_scanTip.Hide();
 }
 
-void CCalculatorDlg::OnFilesDropped(const CString& dropped, size_t count) {
+void CCalculatorDlg::OnFilesDropped(const CPathList& paths, DropDelivery delivery) {
+    const CString dropped(paths[0], static_cast<int>(paths.LengthOf(0)));
+    if (delivery == DropDelivery::Direct ||
+        (paths.GetCount() == 1 && !IsFolderPath(ResolvedShortcut(dropped)))) {
+        ShowScan(dropped, paths.GetCount());
+    } else {
+        RunBatch(paths);
+    }
+}
+
+void CCalculatorDlg::RunBatch(const CPathList& paths) {
+    m_scanTip.Hide();
+    // Reads row 2 into the members only: the fields stay as they are.
+    UpdateData(TRUE);
+    CBatchDlg batch(paths, BatchBasis{m_calc.m_dSize2, m_calc.m_nSide}, this);
+    batch.DoModal();
+}
+
+void CCalculatorDlg::ShowScan(const CString& dropped, size_t count) {
     // A shortcut stands for the scan it points at.
     const CString first = ResolvedShortcut(dropped);
     const ScanOutcome outcome = ReadScanFile(first);
@@ -130,7 +161,7 @@ void CCalculatorDlg::OnFilesDropped(const CString& dropped, size_t count) {
         DescribeScan(AsUtf16(first), outcome, m_calc.m_nSide, computed, count);
     m_scanTip.Show(this, &m_editPixels, FromUtf16(notice.title), FromUtf16(notice.text),
                    notice.isError);
-    ::SetTimer(m_hWnd, kRaiseTipTimer, kRaiseTipDelayMs, nullptr);
+    m_raiseTipTimer.Start(m_hWnd, kRaiseTipDelayMs);
 }
 
 void CCalculatorDlg::OnOK() {}

@@ -8,16 +8,19 @@
 #include "framework.h"
 #include "my_edit.h"
 #include "scaled_picture.h"
+#include "timer.h"
 
 class CCalculatorDlg : public CDialog, public CFileDropSink {
    public:
     explicit CCalculatorDlg(CWnd* parent = nullptr);
 
-    // A scan dropped on the window (a shortcut counts as the file it points
-    // at): its width or height goes into row 2's pixel field, row 2 is
-    // computed as its "=" would when its size is set, and a balloon at the
-    // field says what was read (or why nothing was).
-    void OnFilesDropped(const CString& first, size_t count) override;
+    // One scan dropped on the window (a shortcut counts as the file it
+    // points at): its width or height goes into row 2's pixel field, row 2
+    // is computed as its "=" would when its size is set, and a balloon at
+    // the field says what was read (or why nothing was). Several files or
+    // any folder from another program open the batch window instead; a
+    // drop handed over directly reads its first file.
+    void OnFilesDropped(const CPathList& paths, DropDelivery delivery) override;
     // The next click or key takes that balloon away.
     BOOL PreTranslateMessage(MSG* msg) override;
 
@@ -40,6 +43,7 @@ class CCalculatorDlg : public CDialog, public CFileDropSink {
     // Deactivated or minimised, the window takes its balloon away.
     void OnActivate(UINT state, CWnd* other, BOOL minimized);
     void OnSize(UINT type, int cx, int cy);
+    LRESULT OnPostedDrop(WPARAM, LPARAM);
 
     CMyEdit m_editSize2;
     CMyEdit m_editPixels;
@@ -53,10 +57,15 @@ class CCalculatorDlg : public CDialog, public CFileDropSink {
     // Drops are taken once the window is up: OLE starts after the first paint.
     CFileDropTarget m_fileDrop{*this};
     CBalloonTip m_scanTip;
+    CTimer m_startDropTimer;
+    CTimer m_raiseTipTimer;
 
     DECLARE_MESSAGE_MAP()
 
    private:
+    void ShowScan(const CString& path, size_t droppedCount);
+    // The batch window over this one, on row 2's size and side as they are.
+    void RunBatch(const CPathList& paths);
     void ApplyPresetToFields();
     // Row 2's "=": reads every field, shows CalcDpi and returns it.
     int32_t ShowDpiResult();

@@ -39,21 +39,34 @@ class StorageMedium {
     bool m_bHeld = false;
 };
 
-// The first file of the list and the number of files, or 0 files.
-size_t ReadFileList(IDataObject* data, CString& first) {
+// Every file of the list, added to `paths` (empty names skipped).
+void ReadFileList(IDataObject* data, CPathList& paths) {
     StorageMedium medium;
-    if (!medium.Fetch(data, FileListFormat()) || medium.Global() == nullptr) return 0;
+    if (!medium.Fetch(data, FileListFormat()) || medium.Global() == nullptr) return;
     auto drop = static_cast<HDROP>(::GlobalLock(medium.Global()));
-    if (drop == nullptr) return 0;
+    if (drop == nullptr) return;
     const UINT count = ::DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
-    if (count > 0) {
-        const UINT length = ::DragQueryFileW(drop, 0, nullptr, 0);
-        PlainArray<wchar_t> name(static_cast<size_t>(length) + 1, L'\0');
-        ::DragQueryFileW(drop, 0, name.data(), length + 1);
-        first = CString(name.data(), static_cast<int>(length));
+    PlainArray<wchar_t> name;
+    for (UINT i = 0; i < count; ++i) {
+        const UINT length = ::DragQueryFileW(drop, i, nullptr, 0);
+        if (length == 0) continue;
+        name.resize(static_cast<size_t>(length) + 1, L'\0');
+        ::DragQueryFileW(drop, i, name.data(), length + 1);
+        paths.Add(name.data(), length);
     }
     ::GlobalUnlock(medium.Global());
-    return count;
+}
+
+// Data marshalled from another apartment reaches us through a proxy, and
+// every proxy answers for IClientSecurity; an object of our own does not.
+bool ComesFromAnotherApartment(IDataObject* data) {
+    IUnknown* security = nullptr;
+    if (FAILED(data->QueryInterface(IID_IClientSecurity, reinterpret_cast<void**>(&security))) ||
+        security == nullptr) {
+        return false;
+    }
+    security->Release();
+    return true;
 }
 
 }  // namespace
@@ -78,12 +91,17 @@ void CFileDropTarget::Revoke() {
     if (m_hWnd == nullptr) return;
     // Registered, so OLE is loaded.
     Ole()->RevokeDragDrop(m_hWnd);
+    // A call already on its way from another program finds no object.
+    Ole()->CoDisconnectObject(static_cast<IDropTarget*>(this), 0);
     m_hWnd = nullptr;
+    m_posted.RemoveAll();
     Ole()->OleUninitialize();
 }
 
 DWORD CFileDropTarget::EffectFor(DWORD allowed) const {
-    if (!m_bDragHasFiles || (m_hWnd != nullptr && !::IsWindowEnabled(m_hWnd))) {
+    // A drop still waiting for delivery takes no other with it.
+    if (!m_bDragHasFiles || m_hWnd == nullptr || !::IsWindowEnabled(m_hWnd) ||
+        !m_posted.IsEmpty()) {
         return DROPEFFECT_NONE;
     }
     return allowed & DROPEFFECT_COPY;
@@ -113,14 +131,29 @@ HRESULT CFileDropTarget::Drop(IDataObject* data, DWORD, POINTL, DWORD* effect) {
     *effect = EffectFor(*effect);
     m_bDragHasFiles = false;
     if (*effect == DROPEFFECT_NONE) return S_OK;
-    CString first;
-    const size_t count = ReadFileList(data, first);
-    if (count == 0) {
+    CPathList paths;
+    ReadFileList(data, paths);
+    if (paths.IsEmpty()) {
         *effect = DROPEFFECT_NONE;
         return S_OK;
     }
-    m_sink.OnFilesDropped(first, count);
+    if (ComesFromAnotherApartment(data)) {
+        m_posted = paths;
+        if (!::PostMessageW(m_hWnd, kDroppedMessage, 0, 0)) {
+            m_posted.RemoveAll();
+            *effect = DROPEFFECT_NONE;
+        }
+        return S_OK;
+    }
+    m_sink.OnFilesDropped(paths, DropDelivery::Direct);
     return S_OK;
+}
+
+void CFileDropTarget::DeliverPosted() {
+    if (m_posted.IsEmpty()) return;
+    const CPathList paths = m_posted;
+    m_posted.RemoveAll();
+    m_sink.OnFilesDropped(paths, DropDelivery::Posted);
 }
 
 HRESULT CFileDropTarget::QueryInterface(REFIID iid, void** object) {

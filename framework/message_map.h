@@ -31,6 +31,7 @@ enum class EntryKind {
     Command,            // WM_COMMAND with notification `code` from control/command `id`
     ReflectedCommand,   // WM_COMMAND notification `code` of this control, reflected by its parent
     ReflectedCtlColor,  // WM_CTLCOLOR* for this control, reflected by its parent
+    Notify,             // WM_NOTIFY with notification `code` from control `id`
 };
 
 // Returns true when the entry handled the message; `result` is the value
@@ -184,6 +185,32 @@ const MessageMapEntry* FindEntry(const MessageMap* map, Pred matches) {
                          HIWORD(args.lParam));                                \
         return false;                                                         \
     })
+
+// void OnGetMinMaxInfo(MINMAXINFO* info)
+#define ON_WM_GETMINMAXINFO()                                                  \
+    FW_MAP_ENTRY(::fw::EntryKind::Message, WM_GETMINMAXINFO, 0, 0, {           \
+        void (ThisClass::*handler)(MINMAXINFO*) = &ThisClass::OnGetMinMaxInfo; \
+        (self->*handler)(reinterpret_cast<MINMAXINFO*>(args.lParam));          \
+        return true;                                                           \
+    })
+
+// LRESULT handler(WPARAM, LPARAM) for any message, a private one above all
+#define ON_MESSAGE(msg, memberFxn)                                 \
+    FW_MAP_ENTRY(::fw::EntryKind::Message, msg, 0, 0, {            \
+        LRESULT (ThisClass::*handler)(WPARAM, LPARAM) = memberFxn; \
+        result = (self->*handler)(args.wParam, args.lParam);       \
+        return true;                                               \
+    })
+
+// void handler(NMHDR* header, LRESULT* result) for WM_NOTIFY `code` of control `id`
+#define ON_NOTIFY(code, id, memberFxn)                                                 \
+    FW_MAP_ENTRY(::fw::EntryKind::Notify, WM_NOTIFY, static_cast<UINT>(code),          \
+                 static_cast<UINT>(id), {                                              \
+                     void (ThisClass::*handler)(NMHDR*, LRESULT*) = memberFxn;         \
+                     result = 0;                                                       \
+                     (self->*handler)(reinterpret_cast<NMHDR*>(args.lParam), &result); \
+                     return true;                                                      \
+                 })
 
 // void handler() for notification `code` of control `id` (a command when code is 0)
 #define ON_CONTROL(code, id, memberFxn)                                         \

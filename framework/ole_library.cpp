@@ -28,10 +28,13 @@ bool Load(OleFunctions& ole) {
            Resolve(module, "RevokeDragDrop", ole.RevokeDragDrop) &&
            Resolve(module, "ReleaseStgMedium", ole.ReleaseStgMedium) &&
            Resolve(module, "CoCreateInstance", ole.CoCreateInstance) &&
-           Resolve(module, "PropVariantClear", ole.PropVariantClear);
+           Resolve(module, "PropVariantClear", ole.PropVariantClear) &&
+           Resolve(module, "CoInitializeEx", ole.CoInitializeEx) &&
+           Resolve(module, "CoUninitialize", ole.CoUninitialize) &&
+           Resolve(module, "CoDisconnectObject", ole.CoDisconnectObject);
 }
 
-// Loaded once by the UI thread, the only one that asks.
+// Loaded once by the UI thread; other threads ask only after that.
 enum class LoadState { NotTried, Loaded, Missing };
 LoadState g_state = LoadState::NotTried;
 OleFunctions g_functions{};

@@ -12,8 +12,12 @@ struct OleFunctions {
     void(WINAPI* ReleaseStgMedium)(LPSTGMEDIUM);
     HRESULT(WINAPI* CoCreateInstance)(REFCLSID, LPUNKNOWN, DWORD, REFIID, LPVOID*);
     HRESULT(WINAPI* PropVariantClear)(PROPVARIANT*);
+    HRESULT(WINAPI* CoInitializeEx)(LPVOID, DWORD);
+    void(WINAPI* CoUninitialize)();
+    HRESULT(WINAPI* CoDisconnectObject)(LPUNKNOWN, DWORD);
 };
 
 // Loads the system's ole32.dll once (it stays for the life of the process);
-// null when it or one of the functions cannot be found.
+// null when it or one of the functions cannot be found. The first call
+// must come from the UI thread, before any other thread asks.
 const OleFunctions* Ole();

@@ -200,6 +200,7 @@ LRESULT CWnd::Default() {
 
 BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
     if (message == WM_COMMAND) return OnCommand(wParam, lParam, result);
+    if (message == WM_NOTIFY) return OnNotify(lParam, result);
     if (IsCtlColorMessage(message)) {
         CWnd* child = FromHandlePermanent(reinterpret_cast<HWND>(lParam));
         if (child != nullptr && child != this &&
@@ -238,6 +239,19 @@ BOOL CWnd::OnCommand(WPARAM wParam, LPARAM lParam, LRESULT* result) {
     CWinApp* app = AfxGetApp();
     if (code == 0 && app != nullptr && app->OnCmdMsg(id, code)) return TRUE;
     return FALSE;
+}
+
+BOOL CWnd::OnNotify(LPARAM lParam, LRESULT* result) {
+    const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+    if (header == nullptr) return FALSE;
+    const UINT code = header->code;
+    const auto id = static_cast<UINT>(header->idFrom);
+    const ::fw::MessageMapEntry* entry =
+        ::fw::FindEntry(GetMessageMap(), [code, id](const ::fw::MessageMapEntry& e) {
+            return e.kind == ::fw::EntryKind::Notify && e.code == code && e.id == id;
+        });
+    if (entry == nullptr) return FALSE;
+    return entry->thunk(this, ::fw::MessageArgs{WM_NOTIFY, 0, lParam}, *result) ? TRUE : FALSE;
 }
 
 BOOL CWnd::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {

@@ -113,6 +113,8 @@ class CWnd : public CCmdTarget {
     virtual BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
     // WM_COMMAND: lock-out, reflection to the control, own map, then the app.
     virtual BOOL OnCommand(WPARAM wParam, LPARAM lParam, LRESULT* result);
+    // WM_NOTIFY: the map's entry for the control's id and notification code.
+    BOOL OnNotify(LPARAM lParam, LRESULT* result);
     // A notification of this control that its parent reflects back first.
     // TRUE when this control handled it; the parent then does nothing more.
     virtual BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);

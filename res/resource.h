@@ -6,6 +6,7 @@
 /* Dialog templates */
 #define IDD_CALCULATOR_DIALOG 102
 #define IDD_ABOUTBOX 135
+#define IDD_BATCH 136
 
 /* Icons, cursors, bitmaps */
 #define IDI_MAIN_ICON 128
@@ -45,6 +46,16 @@
 #define IDC_HOME_LINK 1007
 #define IDC_MAIL_LINK 1008
 #define IDC_VERSION 1060
+
+/* Batch window */
+#define IDC_BATCH_LIST 1100
+#define IDC_BATCH_SUMMARY 1101
+#define IDC_BATCH_PROGRESS 1102
+#define IDC_BATCH_DPI 1103
+#define IDC_BATCH_WRITE 1104
+#define IDC_BATCH_READ_COUNT 1105
+#define IDC_BATCH_DPI_LABEL 1106
+#define IDC_BATCH_DPI_UNIT 1107
 
 /* Standard Help command */
 #ifndef ID_HELP

@@ -10,7 +10,7 @@ import sys
 import pe_resources as pe
 
 SYSTEM_DLLS = {"kernel32.dll", "user32.dll", "gdi32.dll", "comctl32.dll", "shell32.dll",
-               "advapi32.dll", "msvcrt.dll"}
+               "advapi32.dll", "shlwapi.dll", "msvcrt.dll"}
 # The universal C run-time's API sets, part of the system since Windows 10.
 CRT_API_SET = re.compile(r"api-ms-win-crt-[a-z0-9-]+-l1-1-0\.dll")
 

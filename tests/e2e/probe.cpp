@@ -16,10 +16,16 @@
 //   focus ID / control ID X Y W H TEXT   as above, inside the about box
 //   close X Y                         a point on the caption's close button
 //
-// usage: probe state | probe about | probe wait SECONDS |
+// "batch" prints the open batch window instead:
+//   summary TEXT / progress TEXT / button TEXT   (line breaks shown as " | ")
+//   row INDEX<TAB>CELL<TAB>CELL...   every row of its list, as the list shows it
+//
+// usage: probe state | probe about | probe batch | probe wait SECONDS |
 //        probe gone SECONDS | probe about-wait SECONDS | probe about-gone SECONDS
 // "wait" succeeds once the window exists, "gone" once no such window is left.
 #include <windows.h>
+// The list view's messages; after windows.h.
+#include <commctrl.h>
 
 #include <cstdio>
 #include <string>
@@ -30,6 +36,8 @@ namespace {
 
 const wchar_t kCaption[] = L"\u5854\u7EF4\u65AF";                   // 塔维斯
 const wchar_t kAboutCaption[] = L"\u5173\u4E8E\u5854\u7EF4\u65AF";  // 关于塔维斯
+// 批量检查扫描分辨率
+const wchar_t kBatchCaption[] = L"\u6279\u91CF\u68C0\u67E5\u626B\u63CF\u5206\u8FA8\u7387";
 
 void Print(const std::string& line) {
     const std::string withNewline = line + "\n";
@@ -200,6 +208,52 @@ int WaitFor(bool present, double seconds, HWND (*find)() = FindMainWindow) {
     return 0;
 }
 
+// The text of a window with its line breaks shown as " | ".
+std::string OneLine(HWND hwnd) {
+    std::string text = Utf8(WindowText(hwnd));
+    for (size_t at; (at = text.find("\r\n")) != std::string::npos;) text.replace(at, 2, " | ");
+    return text;
+}
+
+// The cells of another process's list view: the item record and the text
+// buffer must live in that process, so they are placed there.
+int PrintBatch() {
+    const HWND batch = FindWindowW(L"#32770", kBatchCaption);
+    if (batch == nullptr) return 1;
+    Print("summary " + OneLine(GetDlgItem(batch, 1101)));
+    Print("progress " + OneLine(GetDlgItem(batch, 1105)));
+    Print("button " + OneLine(GetDlgItem(batch, IDCANCEL)));
+    const HWND list = GetDlgItem(batch, 1100);
+    DWORD processId = 0;
+    GetWindowThreadProcessId(list, &processId);
+    const HANDLE process =
+        OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, processId);
+    if (process == nullptr) return 1;
+    constexpr size_t kChars = 512;
+    auto* remote = static_cast<char*>(VirtualAllocEx(
+        process, nullptr, sizeof(LVITEMW) + kChars * sizeof(wchar_t), MEM_COMMIT, PAGE_READWRITE));
+    const auto rows = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+    for (int row = 0; remote != nullptr && row < rows; ++row) {
+        std::string line = "row " + std::to_string(row);
+        for (int column = 0; column < 5; ++column) {
+            LVITEMW item{};
+            item.iSubItem = column;
+            item.pszText = reinterpret_cast<wchar_t*>(remote + sizeof(LVITEMW));
+            item.cchTextMax = static_cast<int>(kChars);
+            wchar_t text[kChars] = {};
+            WriteProcessMemory(process, remote, &item, sizeof(item), nullptr);
+            SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row),
+                         reinterpret_cast<LPARAM>(remote));
+            ReadProcessMemory(process, remote + sizeof(LVITEMW), text, sizeof(text) - 2, nullptr);
+            line += "\t" + Utf8(text);
+        }
+        Print(line);
+    }
+    if (remote != nullptr) VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+    CloseHandle(process);
+    return 0;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -207,12 +261,13 @@ int wmain(int argc, wchar_t** argv) {
     const double seconds = argc > 2 ? _wtof(argv[2]) : 10.0;
     if (command == L"state") return PrintState();
     if (command == L"about") return PrintAbout();
+    if (command == L"batch") return PrintBatch();
     if (command == L"wait") return WaitFor(true, seconds);
     if (command == L"gone") return WaitFor(false, seconds);
     if (command == L"about-wait") return WaitFor(true, seconds, FindAboutBox);
     if (command == L"about-gone") return WaitFor(false, seconds, FindAboutBox);
     std::fputs(
-        "usage: probe state | probe about | probe wait SECONDS |\n"
+        "usage: probe state | probe about | probe batch | probe wait SECONDS |\n"
         "       probe gone SECONDS | probe about-wait SECONDS | probe about-gone SECONDS\n",
         stderr);
     return 2;

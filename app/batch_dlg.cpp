@@ -1,0 +1,413 @@
+#include "batch_dlg.h"
+
+#include <shellapi.h>
+#include <shlwapi.h>
+
+#include <memory>
+
+#include "batch_files.h"
+#include "clipboard.h"
+#include "ole_library.h"
+#include "resource.h"
+#include "scan_file_reader.h"
+
+namespace {
+
+const wchar_t* Chars(const Text16& text) {
+    return reinterpret_cast<const wchar_t*>(text.data());
+}
+
+// Column widths in dialog units: the list's own width shared out.
+constexpr int kColumnWidths[] = {118, 62, 52, 46, 170};
+// The smallest window, in dialog units.
+constexpr int kMinimumWidth = 300;
+constexpr int kMinimumHeight = 170;
+
+// Sorts `items` stably by `before` (a merge sort: no recursion, one buffer,
+// and far less code than the standard library's sort).
+// `before(context, a, b)`: whether item a goes before item b.
+void MergeSort(PlainArray<size_t>& items, bool (*before)(const void*, size_t, size_t),
+               const void* context) {
+    const size_t count = items.size();
+    PlainArray<size_t> buffer(count, 0);
+    size_t* from = items.data();
+    size_t* to = buffer.data();
+    for (size_t width = 1; width < count; width *= 2) {
+        for (size_t left = 0; left < count; left += 2 * width) {
+            const size_t middle = left + width < count ? left + width : count;
+            const size_t right = middle + width < count ? middle + width : count;
+            size_t a = left, b = middle, out = left;
+            while (a < middle && b < right)
+                to[out++] = before(context, from[b], from[a]) ? from[b++] : from[a++];
+            while (a < middle) to[out++] = from[a++];
+            while (b < right) to[out++] = from[b++];
+        }
+        size_t* swap = from;
+        from = to;
+        to = swap;
+    }
+    if (from != items.data()) {
+        for (size_t i = 0; i < count; ++i) items[i] = from[i];
+    }
+}
+
+int ComparePaths(LPCWSTR a, size_t lengthA, LPCWSTR b, size_t lengthB) {
+    return ::CompareStringOrdinal(a, static_cast<int>(lengthA), b, static_cast<int>(lengthB),
+                                  TRUE) -
+           CSTR_EQUAL;
+}
+
+bool ControlDown() {
+    return (::GetKeyState(VK_CONTROL) & 0x8000) != 0;
+}
+
+}  // namespace
+
+CBatchDlg::CBatchDlg(const CPathList& dropped, const BatchBasis& basis, CWnd* parent)
+    : CDialog(IDD_BATCH, parent), m_initialDrop(dropped), m_basis(basis) {}
+
+// clang-format off
+BEGIN_MESSAGE_MAP(CBatchDlg, CDialog)
+    ON_WM_TIMER()
+    ON_WM_DESTROY()
+    ON_WM_SIZE()
+    ON_WM_GETMINMAXINFO()
+    ON_MESSAGE(WM_CLOSE, &CBatchDlg::OnClose)
+    ON_MESSAGE(CFileDropTarget::kDroppedMessage, &CBatchDlg::OnPostedDrop)
+    ON_NOTIFY(LVN_GETDISPINFOW, IDC_BATCH_LIST, &CBatchDlg::OnListGetDispInfo)
+    ON_NOTIFY(LVN_COLUMNCLICK, IDC_BATCH_LIST, &CBatchDlg::OnListColumnClick)
+    ON_NOTIFY(NM_DBLCLK, IDC_BATCH_LIST, &CBatchDlg::OnListDblClk)
+END_MESSAGE_MAP()
+// clang-format on
+
+BOOL CBatchDlg::OnInitDialog() {
+    CDialog::OnInitDialog();
+    m_list.SubclassDlgItem(IDC_BATCH_LIST, this);
+    m_progress.SubclassDlgItem(IDC_BATCH_PROGRESS, this);
+
+    m_list.SetExtendedStyle(LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER);
+    for (int column = 0; column < static_cast<int>(BatchColumn::Count); ++column) {
+        RECT width{0, 0, kColumnWidths[column], 0};
+        MapDialogRect(&width);
+        const Text16 title = ColumnTitle(static_cast<BatchColumn>(column));
+        m_list.AddColumn(Chars(title), width.right,
+                         column == 0 || column == 4 ? LVCFMT_LEFT : LVCFMT_RIGHT);
+    }
+
+    m_layout.Begin(m_hWnd);
+    m_layout.Add(IDC_BATCH_SUMMARY, CDialogLayout::kGrowX);
+    m_layout.Add(IDC_BATCH_LIST, CDialogLayout::kGrowX | CDialogLayout::kGrowY);
+    for (int id : {IDC_BATCH_DPI_LABEL, IDC_BATCH_DPI, IDC_BATCH_DPI_UNIT, IDC_BATCH_WRITE}) {
+        m_layout.Add(id, CDialogLayout::kMoveY);
+    }
+    m_layout.Add(IDC_BATCH_PROGRESS, CDialogLayout::kMoveY | CDialogLayout::kGrowX);
+    m_layout.Add(IDC_BATCH_READ_COUNT, CDialogLayout::kMoveX | CDialogLayout::kMoveY);
+    m_layout.Add(IDCANCEL, CDialogLayout::kMoveX | CDialogLayout::kMoveY);
+    RECT minimum{0, 0, kMinimumWidth, kMinimumHeight};
+    MapDialogRect(&minimum);
+    ::AdjustWindowRectEx(&minimum, GetStyle(), FALSE,
+                         static_cast<DWORD>(::GetWindowLongPtrW(m_hWnd, GWL_EXSTYLE)));
+    m_layout.SetMinimumSize(SIZE{minimum.right - minimum.left, minimum.bottom - minimum.top});
+
+    // Starts OLE on this thread, and so loads it before the worker asks.
+    m_fileDrop.Register(m_hWnd);
+    if (Ole() != nullptr) m_strExtensions = DecoderExtensions();
+    AddFiles(m_initialDrop);
+    m_initialDrop.RemoveAll();
+    ::SetFocus(m_list);
+    return FALSE;  // the list has the focus
+}
+
+void CBatchDlg::OnFilesDropped(const CPathList& paths, DropDelivery) {
+    AddFiles(paths);
+}
+
+LRESULT CBatchDlg::OnPostedDrop(WPARAM, LPARAM) {
+    m_fileDrop.DeliverPosted();
+    return 0;
+}
+
+void CBatchDlg::AddFiles(const CPathList& dropped) {
+    const CollectedFiles files = CollectDroppedFiles(dropped, m_strExtensions);
+    m_nUnlisted += files.unlisted;
+    // The rows listed so far by path, to find each new file among them.
+    PlainArray<size_t> listed = m_order;
+    MergeSort(
+        listed,
+        [](const void* self, size_t a, size_t b) {
+            const CPathList& paths = static_cast<const CBatchDlg*>(self)->m_paths;
+            return ComparePaths(paths[a], paths.LengthOf(a), paths[b], paths.LengthOf(b)) < 0;
+        },
+        this);
+    size_t added = 0;
+    for (size_t i = 0; i < files.paths.GetCount(); ++i) {
+        const LPCWSTR path = files.paths[i];
+        const size_t length = files.paths.LengthOf(i);
+        size_t low = 0, high = listed.size();
+        while (low < high) {
+            const size_t middle = low + (high - low) / 2;
+            const size_t row = listed[middle];
+            if (ComparePaths(m_paths[row], m_paths.LengthOf(row), path, length) < 0) {
+                low = middle + 1;
+            } else {
+                high = middle;
+            }
+        }
+        if (low < listed.size() &&
+            ComparePaths(m_paths[listed[low]], m_paths.LengthOf(listed[low]), path, length) == 0) {
+            continue;
+        }
+        {
+            CSingleLock lock(m_lock);
+            m_paths.Add(path, length);
+        }
+        m_names.Add(files.names[i], files.names.LengthOf(i));
+        m_outcomes.push_back(ScanOutcome{});
+        m_read.push_back(false);
+        m_order.push_back(m_outcomes.size() - 1);
+        ++added;
+    }
+    Refresh(true);
+    if (added > 0) StartReading();
+}
+
+void CBatchDlg::StartReading() {
+    if (IsReading() || Ole() == nullptr) return;
+    if (!m_reader.Start(&CBatchDlg::ReadRoutine, this)) return;
+    m_updateTimer.Start(m_hWnd, kUpdateIntervalMs);
+    ShowReadingState();
+}
+
+void CBatchDlg::ReadRoutine(void* self, const CWorkerThread& thread) {
+    static_cast<CBatchDlg*>(self)->ReadFiles(thread);
+}
+
+void CBatchDlg::ReadFiles(const CWorkerThread& thread) {
+    // Loaded by the window's thread before this one started.
+    const OleFunctions* ole = Ole();
+    const bool com = SUCCEEDED(ole->CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
+    while (!thread.StopRequested()) {
+        size_t row = 0;
+        CString path;
+        {
+            CSingleLock lock(m_lock);
+            if (m_nNextToRead >= m_paths.GetCount()) break;
+            row = m_nNextToRead++;
+            path = CString(m_paths[row], static_cast<int>(m_paths.LengthOf(row)));
+        }
+        const ScanOutcome outcome = ReadScanFile(path);
+        CSingleLock lock(m_lock);
+        m_finished.push_back(FinishedRead{row, outcome});
+    }
+    if (com) ole->CoUninitialize();
+}
+
+bool CBatchDlg::TakeFinishedReads() {
+    // Quick: the worker waits only while the results are copied.
+    CSingleLock lock(m_lock);
+    for (const FinishedRead& read : m_finished) {
+        m_outcomes[read.row] = read.outcome;
+        if (!m_read[read.row]) ++m_nRead;
+        m_read[read.row] = true;
+    }
+    const bool any = !m_finished.empty();
+    m_finished.clear();
+    return any;
+}
+
+void CBatchDlg::OnTimer(UINT_PTR timerId) {
+    if (timerId != m_updateTimer.GetId()) return;
+    bool changed = TakeFinishedReads();
+    if (m_reader.HasFinished()) {
+        m_reader.Join();
+        m_updateTimer.Stop();
+        TakeFinishedReads();  // what came between the two looks
+        ShowReadingState();
+        changed = true;  // the progress shows the end
+    }
+    if (changed) Refresh(false);
+}
+
+void CBatchDlg::ShowReadingState() {
+    SetDlgItemText(IDCANCEL, IsReading() ? L"停止" : L"关闭");
+}
+
+const PageCheck* CBatchDlg::CheckOf(size_t row) const {
+    const size_t index = m_checkIndex[row];
+    return index == kNoCheck || !m_check ? nullptr : &m_check->pages[index];
+}
+
+void CBatchDlg::Refresh(bool rowsAdded) {
+    PlainArray<ScanOutcome> readPages;
+    m_checkIndex.clear();
+    for (size_t row = 0; row < m_outcomes.size(); ++row) {
+        m_checkIndex.push_back(m_read[row] ? readPages.size() : kNoCheck);
+        if (m_read[row]) readPages.push_back(m_outcomes[row]);
+    }
+    m_check.emplace(CheckBatch(readPages.data(), readPages.size(), m_basis));
+
+    Text16 summary = BasisLine(m_basis);
+    summary.append(u"\r\n");
+    summary.append(SummaryLine(*m_check, m_nUnlisted));
+    SetDlgItemText(IDC_BATCH_SUMMARY, Chars(summary));
+    SetDlgItemText(IDC_BATCH_READ_COUNT, Chars(ProgressText(m_nRead, m_outcomes.size())));
+    m_progress.SetRange32(0, static_cast<int>(m_outcomes.size()));
+    m_progress.SetPos(static_cast<int>(m_nRead));
+
+    // Names never change: their order only when rows come.
+    if (rowsAdded || m_nSortColumn > 0) SortRows();
+    if (m_list.GetItemCount() != static_cast<int>(m_order.size())) {
+        m_list.SetItemCount(static_cast<int>(m_order.size()));
+    }
+    m_list.RedrawAll();
+}
+
+Text16 CBatchDlg::CellText(size_t row, BatchColumn column) const {
+    if (column == BatchColumn::File) return Text16(reinterpret_cast<const char16_t*>(m_names[row]));
+    const PageCheck* check = CheckOf(row);
+    if (check == nullptr) return Text16();  // not read yet
+    switch (column) {
+        case BatchColumn::Pixels: return PixelsCell(m_outcomes[row]);
+        case BatchColumn::Recorded: return RecordedCell(m_outcomes[row]);
+        case BatchColumn::Computed: return ComputedCell(*check);
+        default: return StatusCell(m_outcomes[row], *check);
+    }
+}
+
+int CBatchDlg::CompareRows(size_t a, size_t b) const {
+    const auto column = static_cast<BatchColumn>(m_nSortColumn < 0 ? 0 : m_nSortColumn);
+    const PageCheck* checkA = CheckOf(a);
+    const PageCheck* checkB = CheckOf(b);
+    int order = 0;
+    if (column == BatchColumn::File) {
+        order = ::StrCmpLogicalW(m_names[a], m_names[b]);
+        if (m_bSortDescending) order = -order;
+    } else if (column == BatchColumn::Status) {
+        if ((checkA == nullptr) != (checkB == nullptr)) {
+            return checkA == nullptr ? 1 : -1;  // unread rows last either way
+        }
+        order = ::StrCmpLogicalW(Chars(CellText(a, column)), Chars(CellText(b, column)));
+        if (m_bSortDescending) order = -order;
+    } else if (checkA == nullptr || checkB == nullptr) {
+        order = checkA == checkB ? 0 : checkA == nullptr ? 1 : -1;
+    } else {
+        order =
+            ComparePages(column, m_outcomes[a], *checkA, m_outcomes[b], *checkB, m_bSortDescending);
+    }
+    if (order == 0 && column != BatchColumn::File) {
+        order = ::StrCmpLogicalW(m_names[a], m_names[b]);
+    }
+    if (order == 0) order = a < b ? -1 : a > b ? 1 : 0;
+    return order;
+}
+
+void CBatchDlg::SortRows() {
+    MergeSort(
+        m_order,
+        [](const void* self, size_t a, size_t b) {
+            return static_cast<const CBatchDlg*>(self)->CompareRows(a, b) < 0;
+        },
+        this);
+}
+
+void CBatchDlg::OnListGetDispInfo(NMHDR* header, LRESULT*) {
+    auto* info = reinterpret_cast<NMLVDISPINFOW*>(header);
+    LVITEMW& item = info->item;
+    if (item.iItem < 0 || static_cast<size_t>(item.iItem) >= m_order.size() || item.iSubItem < 0 ||
+        item.iSubItem >= static_cast<int>(BatchColumn::Count)) {
+        return;
+    }
+    const Text16 text =
+        CellText(m_order[static_cast<size_t>(item.iItem)], static_cast<BatchColumn>(item.iSubItem));
+    FillDisplayText(item, Chars(text), text.size());
+}
+
+void CBatchDlg::OnListColumnClick(NMHDR* header, LRESULT*) {
+    const int column = reinterpret_cast<NMLISTVIEW*>(header)->iSubItem;
+    if (column < 0 || column >= static_cast<int>(BatchColumn::Count)) return;
+    m_bSortDescending = column == m_nSortColumn && !m_bSortDescending;
+    m_nSortColumn = column;
+    m_list.SetSortArrow(column,
+                        m_bSortDescending ? CListCtrl::SortArrow::Down : CListCtrl::SortArrow::Up);
+    // The selection belongs to rows, which move.
+    m_list.ClearSelection();
+    SortRows();
+    m_list.RedrawAll();
+}
+
+void CBatchDlg::OnListDblClk(NMHDR* header, LRESULT*) {
+    OpenRow(reinterpret_cast<NMITEMACTIVATE*>(header)->iItem);
+}
+
+void CBatchDlg::OpenRow(int viewIndex) {
+    if (viewIndex < 0 || static_cast<size_t>(viewIndex) >= m_order.size()) return;
+    // The system's own error box appears where no program opens the file.
+    ::ShellExecuteW(m_hWnd, L"open", m_paths[m_order[static_cast<size_t>(viewIndex)]], nullptr,
+                    nullptr, SW_SHOWNORMAL);
+}
+
+void CBatchDlg::CopyRows() {
+    const size_t columns = static_cast<size_t>(BatchColumn::Count);
+    PlainArray<size_t> rows;
+    for (int view = m_list.GetNextSelected(-1); view >= 0; view = m_list.GetNextSelected(view)) {
+        rows.push_back(m_order[static_cast<size_t>(view)]);
+    }
+    if (rows.empty()) rows = m_order;
+    std::unique_ptr<Text16[]> cells(new Text16[rows.size() * columns]);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        for (size_t column = 0; column < columns; ++column) {
+            cells[i * columns + column] = CellText(rows[i], static_cast<BatchColumn>(column));
+        }
+    }
+    const Text16 text = CopyText(cells.get(), rows.size());
+    CopyTextToClipboard(m_hWnd, Chars(text), text.size());
+}
+
+BOOL CBatchDlg::PreTranslateMessage(MSG* msg) {
+    if (msg->message == WM_KEYDOWN && msg->hwnd == m_list.m_hWnd && ControlDown()) {
+        if (msg->wParam == 'A') {
+            m_list.SelectAll();
+            return TRUE;
+        }
+        if (msg->wParam == 'C') {
+            CopyRows();
+            return TRUE;
+        }
+    }
+    return CDialog::PreTranslateMessage(msg);
+}
+
+void CBatchDlg::OnOK() {
+    if (::GetFocus() == m_list.m_hWnd) OpenRow(m_list.GetFocusedRow());
+}
+
+void CBatchDlg::OnCancel() {
+    if (IsReading()) {
+        m_reader.RequestStop();  // the timer sees it end within one file
+        return;
+    }
+    EndDialog(IDCANCEL);
+}
+
+LRESULT CBatchDlg::OnClose(WPARAM, LPARAM) {
+    m_reader.RequestStop();
+    m_reader.Join();
+    EndDialog(IDCANCEL);
+    return 0;
+}
+
+void CBatchDlg::OnDestroy() {
+    // No thread, timer or OLE reference outlives the window.
+    m_reader.RequestStop();
+    m_reader.Join();
+    m_updateTimer.Stop();
+    m_fileDrop.Revoke();
+}
+
+void CBatchDlg::OnSize(UINT type, int cx, int cy) {
+    if (type != SIZE_MINIMIZED) m_layout.Resize(cx, cy);
+}
+
+void CBatchDlg::OnGetMinMaxInfo(MINMAXINFO* info) {
+    m_layout.ApplyMinimum(*info);
+}

@@ -1,0 +1,107 @@
+#pragma once
+// The batch window: every file of a drop of several files or of folders,
+// read one header each on a worker thread and checked against row 2's size
+// as it was at the drop. It only reads; nothing is written anywhere.
+#include <cstddef>
+#include <optional>
+
+#include "batch_check.h"
+#include "critical_section.h"
+#include "dialog_layout.h"
+#include "file_drop_target.h"
+#include "framework.h"
+#include "list_ctrl.h"
+#include "path_list.h"
+#include "progress_ctrl.h"
+#include "timer.h"
+#include "worker_thread.h"
+
+class CBatchDlg : public CDialog, public CFileDropSink {
+   public:
+    CBatchDlg(const CPathList& dropped, const BatchBasis& basis, CWnd* parent = nullptr);
+
+    // Files dropped on the open window join the list; those listed already
+    // are not added again.
+    void OnFilesDropped(const CPathList& paths, DropDelivery delivery) override;
+    BOOL PreTranslateMessage(MSG* msg) override;
+
+    // Updates reach the list at most this often while the files are read.
+    static constexpr UINT kUpdateIntervalMs = 50;
+
+   protected:
+    BOOL OnInitDialog() override;
+    // Enter on a row opens its image.
+    void OnOK() override;
+    // Esc and the button: stops a reading under way, else closes.
+    void OnCancel() override;
+
+    void OnTimer(UINT_PTR timerId);
+    void OnDestroy();
+    void OnSize(UINT type, int cx, int cy);
+    void OnGetMinMaxInfo(MINMAXINFO* info);
+    LRESULT OnClose(WPARAM, LPARAM);
+    LRESULT OnPostedDrop(WPARAM, LPARAM);
+    void OnListGetDispInfo(NMHDR* header, LRESULT* result);
+    void OnListColumnClick(NMHDR* header, LRESULT* result);
+    void OnListDblClk(NMHDR* header, LRESULT* result);
+
+    CListCtrl m_list;
+    CProgressCtrl m_progress;
+    CFileDropTarget m_fileDrop{*this};
+
+    DECLARE_MESSAGE_MAP()
+
+   private:
+    // One read the worker has finished, waiting for the window.
+    struct FinishedRead {
+        size_t row;
+        ScanOutcome outcome;
+    };
+
+    void AddFiles(const CPathList& dropped);
+    void StartReading();
+    bool IsReading() const { return m_reader.IsRunning(); }
+    static void ReadRoutine(void* self, const CWorkerThread& thread);
+    void ReadFiles(const CWorkerThread& thread);
+    // Takes what the worker finished; true when anything came.
+    bool TakeFinishedReads();
+    // Checks the list again and shows the result.
+    void Refresh(bool rowsAdded);
+    void SortRows();
+    int CompareRows(size_t a, size_t b) const;
+    void CopyRows();
+    void OpenRow(int viewIndex);
+    const PageCheck* CheckOf(size_t row) const;
+    Text16 CellText(size_t row, BatchColumn column) const;
+    void ShowReadingState();
+
+    CPathList m_initialDrop;
+    const BatchBasis m_basis;
+    CString m_strExtensions;
+
+    // Guarded by m_lock: the paths the worker reads (the window adds to
+    // them), the next row to read and the reads finished.
+    CCriticalSection m_lock;
+    CPathList m_paths;
+    size_t m_nNextToRead = 0;
+    PlainArray<FinishedRead> m_finished;
+
+    // The window's own, in the order the rows were added.
+    CPathList m_names;
+    PlainArray<ScanOutcome> m_outcomes;
+    PlainArray<bool> m_read;
+    size_t m_nRead = 0;
+    size_t m_nUnlisted = 0;
+    // Each row's place in m_check.pages, or kNoCheck while unread.
+    static constexpr size_t kNoCheck = static_cast<size_t>(-1);
+    PlainArray<size_t> m_checkIndex;
+    std::optional<BatchCheck> m_check;  // of the rows read
+    // The rows in the order the list shows them.
+    PlainArray<size_t> m_order;
+    int m_nSortColumn = -1;  // -1: the files' natural order
+    bool m_bSortDescending = false;
+
+    CWorkerThread m_reader;
+    CTimer m_updateTimer{1};
+    CDialogLayout m_layout;
+};

@@ -1,0 +1,97 @@
+#!/usr/bin/env bash
+# batch-screenshot.sh: builds Tarvex.exe and saves the batch window with a
+# folder of scanned pages loaded, as a user gets it: row 2's size typed,
+# the folder dragged from another program onto the main window.
+#   docs/batch-window.png           at 96 DPI (the read-me's picture)
+#   build/<preset>/batch-window-144.png and -192.png, to look at the layout
+set -euo pipefail
+cd "$(dirname "$(realpath "$0")")/.."
+root=$PWD
+source scripts/common.sh
+
+if [[ "${1:-}" == "--inside-display" ]]; then
+  prefix=$2 shot=$3 build=$4
+  exe="$build/app/Tarvex.exe" source="$build/tests/e2e/tarvex_drag_source.exe"
+  # What the shared checks' state reader runs.
+  # shellcheck disable=SC2034
+  probe="$build/tests/e2e/tarvex_probe.exe" wine_run="$root/scripts/wine-run.sh"
+  source tests/e2e/e2e_checks.sh
+  wait_for_window() {
+    local id=""
+    for _ in $(seq 1 300); do
+      id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1 || true)
+      [[ -n "$id" ]] && break
+      sleep 0.05
+    done
+    echo "$id"
+  }
+  work=$(mktemp -d)
+  pids=()
+  cleanup() {
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    rm -rf "$work"
+  }
+  trap cleanup EXIT
+  # A book as it comes off a scanner: most pages at 300 DPI on 18.5 cm,
+  # two marked 400 DPI by another setting, one that records nothing, a cover of
+  # another size, a damaged page and the scanner's own log.
+  book="$work/扫描的书"
+  mkdir -p "$book"
+  for n in 1 2 3 4 5 6 7 8 9 10 11 12; do
+    convert -size 2185x3071 xc:white -units PixelsPerInch -density 300 -quality 80 "$book/page$n.jpg"
+  done
+  convert -size 2185x3071 xc:white -units PixelsPerInch -density 400 -quality 80 "$book/page3.jpg"
+  convert -size 2185x3071 xc:white -units PixelsPerInch -density 400 -quality 80 "$book/page9.jpg"
+  convert -size 2185x3071 xc:white "$book/page13.png"
+  convert -size 2480x3508 xc:white -units PixelsPerInch -density 300 -quality 80 "$book/cover.jpg"
+  head -c 300 "$book/page12.jpg" >"$book/page14.jpg"
+  printf 'scanner log\n' >"$book/scan.log"
+
+  scripts/wine-run.sh "$prefix" "$exe" &
+  pids+=($!)
+  [[ -n "$(wait_for_window "塔维斯")" ]] || { echo "batch-screenshot: no main window" >&2; exit 1; }
+  sleep 1
+  read -r x y <<<"$(centre_of 1005 "$(state)")"
+  xdotool mousemove --sync "$x" "$y" click 1; sleep 0.3
+  xdotool key ctrl+a; xdotool type --delay 60 "18.5"; sleep 0.3
+  read -r tx ty <<<"$(centre_of 1004 "$(state)")"
+
+  scripts/wine-run.sh "$prefix" "$source" "Z:$(sed 's|/|\\|g' <<<"$book")" >/dev/null 2>&1 &
+  pids+=($!)
+  [[ -n "$(wait_for_window "tarvex drag source")" ]] || { echo "batch-screenshot: no drag source" >&2; exit 1; }
+  sleep 0.5
+  xdotool mousemove --sync 60 60; sleep 0.3
+  xdotool mousedown 1; sleep 0.5
+  for step in 1 2 3 4 5 6 7 8; do
+    xdotool mousemove --sync $((60 + (tx - 60) * step / 8)) $((60 + (ty - 60) * step / 8))
+    sleep 0.15
+  done
+  xdotool mouseup 1
+  window=$(wait_for_window "批量检查扫描分辨率")
+  [[ -n "$window" ]] || { echo "batch-screenshot: no batch window" >&2; exit 1; }
+  sleep 4  # every page read
+  xdotool mousemove 5 5
+  sleep 0.5
+  eval "$(xdotool getwindowgeometry --shell "$window")"
+  import -silent -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$shot"
+  echo "batch-screenshot: saved $shot"
+  xdotool windowfocus --sync "$window" key Escape || true
+  exit 0
+fi
+
+preset=$(tarvex_run_preset)
+tarvex_build "$preset" Tarvex tarvex_drag_source tarvex_probe
+base="build/$preset/wineprefix"
+scripts/wine-prefix.sh "$base"
+for dpi in 96 144 192; do
+  prefix=$base
+  shot="$root/build/$preset/batch-window-$dpi.png"
+  if [[ "$dpi" != 96 ]]; then
+    prefix="build/$preset/wineprefix-dpi$dpi"
+    scripts/wine-prefix-dpi.sh "$base" "$dpi" "$prefix"
+  else
+    shot="$root/docs/batch-window.png"
+  fi
+  TARVEX_SCREEN=2560x1600x24 scripts/with-display.sh "$0" --inside-display "$prefix" "$shot" \
+    "$root/build/$preset"
+done

@@ -1,0 +1,738 @@
+// The batch window in this process: a folder ImageMagick made
+// (make_batch_folder.sh) is dropped as a file list, and the list's cells,
+// order, summary, sorting, copy text, stop button and drops on the open
+// window are read back as a user would see them.
+#include <gtest/gtest.h>
+#include <windows.h>
+// The list view's messages; after windows.h.
+#include <commctrl.h>
+#include <shlwapi.h>
+#include <tlhelp32.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "batch_dlg.h"
+#include "calculator_dlg.h"
+#include "dialog_script.h"
+#include "file_data_object.h"
+#include "gdi_count.h"
+#include "keyboard.h"
+#include "resource.h"
+#include "thread_windows.h"
+#include "utf8_text.h"
+
+namespace {
+
+using Table = std::vector<std::vector<std::wstring>>;
+
+std::wstring WindowsPath(const char* unixPath) {
+    std::wstring path = L"Z:";
+    for (const char* p = unixPath; *p != '\0'; ++p) path += *p == '/' ? L'\\' : wchar_t(*p);
+    return path;
+}
+
+// The folder of pages the script made before the run.
+std::wstring Book() {
+    const char* dir = std::getenv("TARVEX_BATCH_FOLDER");
+    return (dir ? WindowsPath(dir) : std::wstring(L".")) + L"\\book";
+}
+
+CPathList Paths(const std::vector<std::wstring>& paths) {
+    CPathList list;
+    for (const std::wstring& path : paths) list.Add(path.c_str(), path.size());
+    return list;
+}
+
+const BatchBasis kWidth185{18.5, 0};
+
+// The batch window of this thread, once it is up; with `idle`, only once
+// it has read every file (its button says "关闭" again).
+HWND BatchWindow(bool idle) {
+    return FindThreadWindow([idle](HWND window) {
+        return WindowClassName(window) == L"#32770" && IsWindowVisible(window) &&
+               GetDlgItem(window, IDC_BATCH_LIST) != nullptr &&
+               (!idle || Text(window, IDCANCEL) == L"关闭");
+    });
+}
+
+// The batch window with its drop target within the test's reach.
+class DropTestBatchDlg : public CBatchDlg {
+   public:
+    using CBatchDlg::CBatchDlg;
+    IDropTarget& DropTarget() { return m_fileDrop; }
+};
+
+// Runs the window over `dropped`; each step runs once the reading is done
+// unless the test clears `waitForReading` first.
+struct BatchRun {
+    bool waitForReading = true;
+    int Run(const std::vector<std::wstring>& dropped, std::vector<TimedStep> steps,
+            const BatchBasis& basis = kWidth185) {
+        DropTestBatchDlg dlg(Paths(dropped), basis);
+        return RunWithTimedSteps([&dlg] { return dlg.DoModal(); }, std::move(steps),
+                                 [this] { return BatchWindow(waitForReading); },
+                                 "the batch window");
+    }
+};
+
+HWND List(HWND dlg) {
+    return GetDlgItem(dlg, IDC_BATCH_LIST);
+}
+
+std::wstring Cell(HWND list, int row, int column) {
+    wchar_t buffer[512] = {};
+    LVITEMW item{};
+    item.iSubItem = column;
+    item.pszText = buffer;
+    item.cchTextMax = static_cast<int>(std::size(buffer));
+    SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+    return buffer;
+}
+
+Table Rows(HWND dlg) {
+    Table rows;
+    const HWND list = List(dlg);
+    const int count = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+    for (int row = 0; row < count; ++row) {
+        std::vector<std::wstring> cells;
+        for (int column = 0; column < 5; ++column) cells.push_back(Cell(list, row, column));
+        rows.push_back(cells);
+    }
+    return rows;
+}
+
+std::vector<std::wstring> Column(const Table& rows, size_t column) {
+    std::vector<std::wstring> cells;
+    for (const auto& row : rows) cells.push_back(row[column]);
+    return cells;
+}
+
+std::vector<std::wstring> HeaderTitles(HWND dlg) {
+    const auto header = reinterpret_cast<HWND>(SendMessageW(List(dlg), LVM_GETHEADER, 0, 0));
+    std::vector<std::wstring> titles;
+    for (int i = 0; i < Header_GetItemCount(header); ++i) {
+        wchar_t buffer[64] = {};
+        HDITEMW item{};
+        item.mask = HDI_TEXT;
+        item.pszText = buffer;
+        item.cchTextMax = 64;
+        Header_GetItem(header, i, &item);
+        titles.push_back(buffer);
+    }
+    return titles;
+}
+
+// The arrow a header shows: 1 up, -1 down, 0 none.
+int SortArrow(HWND dlg, int column) {
+    const auto header = reinterpret_cast<HWND>(SendMessageW(List(dlg), LVM_GETHEADER, 0, 0));
+    HDITEMW item{};
+    item.mask = HDI_FORMAT;
+    Header_GetItem(header, column, &item);
+    return (item.fmt & HDF_SORTUP) ? 1 : (item.fmt & HDF_SORTDOWN) ? -1 : 0;
+}
+
+// A click on a column header, as the mouse makes it.
+void ClickHeader(HWND dlg, int column) {
+    const auto header = reinterpret_cast<HWND>(SendMessageW(List(dlg), LVM_GETHEADER, 0, 0));
+    RECT rect{};
+    Header_GetItemRect(header, column, &rect);
+    const LPARAM at = MAKELPARAM((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
+    PostMessageW(header, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    PostMessageW(header, WM_LBUTTONUP, 0, at);
+}
+
+std::wstring ClipboardText() {
+    std::wstring text;
+    if (!OpenClipboard(nullptr)) return L"(clipboard busy)";
+    if (const HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+        if (const auto* chars = static_cast<const wchar_t*>(GlobalLock(data))) {
+            text = chars;
+            GlobalUnlock(data);
+        }
+    }
+    CloseClipboard();
+    return text;
+}
+
+void SetClipboard(const std::wstring& text) {
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    const HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(wchar_t));
+    std::memcpy(GlobalLock(memory), text.c_str(), (text.size() + 1) * sizeof(wchar_t));
+    GlobalUnlock(memory);
+    SetClipboardData(CF_UNICODETEXT, memory);
+    CloseClipboard();
+}
+
+int ThreadsOfProcess() {
+    const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+    THREADENTRY32 entry{};
+    entry.dwSize = sizeof(entry);
+    int count = 0;
+    for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry)) {
+        if (entry.th32OwnerProcessID == GetCurrentProcessId()) ++count;
+    }
+    CloseHandle(snapshot);
+    return count;
+}
+
+// The pages as the list must show them against 18.5 cm of width.
+const std::vector<std::wstring> kPage1 = {L"page1.jpg", L"2185×120", L"300", L"300", L"一致"};
+const std::vector<std::wstring> kPage2 = {L"page2.png", L"2185×120", L"332", L"300",
+                                          L"与推算相差 10.7%"};
+const std::vector<std::wstring> kPage3 = {L"page3.png", L"2185×120", L"未记录", L"300",
+                                          L"未记录分辨率"};
+const std::vector<std::wstring> kPage10 = {L"page10.jpg", L"1500×120", L"300", L"206",
+                                           L"与推算相差 45.6%；尺寸与多数页不符"};
+const std::vector<std::wstring> kPage11 = {L"page11.png", L"", L"", L"—",
+                                           L"无法读取：文件已损坏或不完整"};
+
+const std::wstring kSummary =
+    L"按 18.5 厘米（宽度）推算\r\n"
+    L"共 5 个文件，可读取 4 个；推算DPI中位数 300；未记录分辨率 1 个，与推算相差超过 5% 的 2 "
+    L"个，尺寸与多数页不符 1 个，无法读取 1 个；文件夹中另有 1 个其他文件未列出";
+
+std::vector<std::wstring> Names(std::initializer_list<const std::vector<std::wstring>*> rows) {
+    std::vector<std::wstring> names;
+    for (const auto* row : rows) names.push_back((*row)[0]);
+    return names;
+}
+
+TEST(BatchWindow, ListsEveryPageOfTheFolderInNaturalOrderWithItsFindings) {
+    BatchRun run;
+    const int result =
+        run.Run({Book()}, {[](HWND dlg) {
+                    EXPECT_EQ(WindowText(dlg), L"批量检查扫描分辨率");
+                    EXPECT_EQ(HeaderTitles(dlg),
+                              (std::vector<std::wstring>{L"文件", L"像素（宽×高）", L"记录的DPI",
+                                                         L"推算DPI", L"状态"}));
+                    const Table expected = {kPage1, kPage2, kPage3, kPage10, kPage11};
+                    const Table rows = Rows(dlg);
+                    EXPECT_EQ(rows.size(), expected.size());
+                    for (size_t i = 0; i < rows.size() && i < expected.size(); ++i) {
+                        EXPECT_EQ(Utf8(rows[i][0]), Utf8(expected[i][0]));
+                        for (size_t c = 1; c < 5; ++c) {
+                            EXPECT_EQ(Utf8(rows[i][c]), Utf8(expected[i][c]))
+                                << Utf8(rows[i][0]) << " column " << c;
+                        }
+                    }
+                    EXPECT_EQ(Utf8(Text(dlg, IDC_BATCH_SUMMARY)), Utf8(kSummary));
+                    EXPECT_EQ(Text(dlg, IDC_BATCH_READ_COUNT), L"已读 5 / 5");
+                    const HWND progress = GetDlgItem(dlg, IDC_BATCH_PROGRESS);
+                    EXPECT_EQ(SendMessageW(progress, PBM_GETPOS, 0, 0), 5);
+                    EXPECT_EQ(SendMessageW(progress, PBM_GETRANGE, FALSE, 0), 5);
+                    PostKey(List(dlg), VK_ESCAPE);
+                }});
+    EXPECT_EQ(result, IDCANCEL);
+}
+
+TEST(BatchWindow, WithoutARowTwoSizeNothingIsComputedAndTheLineSaysSo) {
+    BatchRun run;
+    run.Run({Book() + L"\\page1.jpg", Book() + L"\\page10.jpg"}, {[](HWND dlg) {
+                const Table rows = Rows(dlg);
+                ASSERT_EQ(rows.size(), 2u);
+                EXPECT_EQ(Column(rows, 3), (std::vector<std::wstring>{L"—", L"—"}));
+                EXPECT_EQ(Utf8(Text(dlg, IDC_BATCH_SUMMARY).substr(0, 9)),
+                          Utf8(L"主窗口第二行还没有"));
+                PostKey(List(dlg), VK_ESCAPE);
+            }},
+            BatchBasis{0.0, 0});
+}
+
+struct SortCase {
+    int column;
+    std::vector<std::wstring> ascending;
+    std::vector<std::wstring> descending;
+};
+
+TEST(BatchWindow, AHeaderClickSortsByItsColumnAndASecondTheOtherWay) {
+    // Rows without a value stay last in both directions; ties go by name.
+    const SortCase cases[] = {
+        {0, Names({&kPage1, &kPage2, &kPage3, &kPage10, &kPage11}),
+         Names({&kPage11, &kPage10, &kPage3, &kPage2, &kPage1})},
+        {1, Names({&kPage10, &kPage1, &kPage2, &kPage3, &kPage11}),
+         Names({&kPage1, &kPage2, &kPage3, &kPage10, &kPage11})},
+        {2, Names({&kPage1, &kPage10, &kPage2, &kPage3, &kPage11}),
+         Names({&kPage2, &kPage1, &kPage10, &kPage3, &kPage11})},
+        {3, Names({&kPage10, &kPage1, &kPage2, &kPage3, &kPage11}),
+         Names({&kPage1, &kPage2, &kPage3, &kPage10, &kPage11})},
+    };
+    std::vector<TimedStep> steps;
+    for (const SortCase& c : cases) {
+        steps.push_back([&c](HWND dlg) { ClickHeader(dlg, c.column); });
+        steps.push_back([&c](HWND dlg) {
+            EXPECT_EQ(Column(Rows(dlg), 0), c.ascending) << "column " << c.column;
+            EXPECT_EQ(SortArrow(dlg, c.column), 1);
+            ClickHeader(dlg, c.column);
+        });
+        steps.push_back([&c](HWND dlg) {
+            EXPECT_EQ(Column(Rows(dlg), 0), c.descending) << "column " << c.column;
+            EXPECT_EQ(SortArrow(dlg, c.column), -1);
+            for (int other = 0; other < 5; ++other) {
+                if (other != c.column) {
+                    EXPECT_EQ(SortArrow(dlg, other), 0) << other;
+                }
+            }
+        });
+    }
+    // The status column sorts its texts naturally, both ways.
+    steps.push_back([](HWND dlg) { ClickHeader(dlg, 4); });
+    steps.push_back([](HWND dlg) {
+        const std::vector<std::wstring> status = Column(Rows(dlg), 4);
+        for (size_t i = 1; i < status.size(); ++i) {
+            EXPECT_LE(StrCmpLogicalW(status[i - 1].c_str(), status[i].c_str()), 0) << i;
+        }
+        ClickHeader(dlg, 4);
+    });
+    steps.push_back([](HWND dlg) {
+        const std::vector<std::wstring> status = Column(Rows(dlg), 4);
+        for (size_t i = 1; i < status.size(); ++i) {
+            EXPECT_GE(StrCmpLogicalW(status[i - 1].c_str(), status[i].c_str()), 0) << i;
+        }
+        // Every row keeps its own cells whatever the order.
+        EXPECT_EQ(Rows(dlg).size(), 5u);
+        for (const auto& row : Rows(dlg)) {
+            for (const auto* page : {&kPage1, &kPage2, &kPage3, &kPage10, &kPage11}) {
+                if (row[0] == (*page)[0]) {
+                    EXPECT_EQ(row, *page);
+                }
+            }
+        }
+        PostKey(List(dlg), VK_ESCAPE);
+    });
+    BatchRun run;
+    EXPECT_EQ(run.Run({Book()}, std::move(steps)), IDCANCEL);
+}
+
+std::wstring Line(const std::vector<std::wstring>& cells) {
+    std::wstring line;
+    for (size_t i = 0; i < cells.size(); ++i) line += (i ? L"\t" : L"") + cells[i];
+    return line + L"\r\n";
+}
+
+TEST(BatchWindow, CtrlCCopiesTheSelectedRowsOrAllAsTabSeparatedText) {
+    const std::wstring header = L"文件\t像素（宽×高）\t记录的DPI\t推算DPI\t状态\r\n";
+    std::unique_ptr<KeyboardState> ctrl;
+    std::vector<TimedStep> steps;
+    steps.push_back([&](HWND dlg) {
+        SetClipboard(L"before");
+        ctrl = std::make_unique<KeyboardState>(std::vector<int>{VK_CONTROL});
+        PostKey(List(dlg), 'C');
+    });
+    steps.push_back([&](HWND dlg) {
+        EXPECT_EQ(Utf8(ClipboardText()), Utf8(header + Line(kPage1) + Line(kPage2) + Line(kPage3) +
+                                              Line(kPage10) + Line(kPage11)))
+            << "nothing selected: every row";
+        // Rows 2 and 4 as the list shows them, after a sort by pixels.
+        ClickHeader(dlg, 1);
+    });
+    steps.push_back([&](HWND dlg) {
+        ListView_SetItemState(List(dlg), 1, LVIS_SELECTED, LVIS_SELECTED);
+        ListView_SetItemState(List(dlg), 3, LVIS_SELECTED, LVIS_SELECTED);
+        PostKey(List(dlg), 'C');
+    });
+    steps.push_back([&](HWND dlg) {
+        EXPECT_EQ(Utf8(ClipboardText()), Utf8(header + Line(kPage1) + Line(kPage3)));
+        PostKey(List(dlg), 'A');
+    });
+    steps.push_back([&](HWND dlg) {
+        EXPECT_EQ(ListView_GetSelectedCount(List(dlg)), 5u) << "Ctrl+A selects every row";
+        ctrl.reset();
+        PostKey(List(dlg), VK_ESCAPE);
+    });
+    BatchRun run;
+    EXPECT_EQ(run.Run({Book()}, std::move(steps)), IDCANCEL);
+}
+
+// A directory of the test's own files, gone afterwards.
+class ScratchDir {
+   public:
+    ScratchDir() {
+        wchar_t temp[MAX_PATH];
+        GetTempPathW(MAX_PATH, temp);
+        m_path = std::wstring(temp) + L"tarvex-batch-" + std::to_wstring(GetCurrentProcessId());
+        CreateDirectoryW(m_path.c_str(), nullptr);
+    }
+    ~ScratchDir() {
+        for (const std::wstring& file : m_files) DeleteFileW(file.c_str());
+        for (const std::wstring& folder : m_folders) RemoveDirectoryW(folder.c_str());
+        RemoveDirectoryW(m_path.c_str());
+    }
+    // A folder inside, for Copy to put files in ("name\\file").
+    std::wstring Folder(const std::wstring& name) {
+        m_folders.push_back(m_path + L"\\" + name);
+        CreateDirectoryW(m_folders.back().c_str(), nullptr);
+        return m_folders.back();
+    }
+    std::wstring Copy(const std::wstring& source, const std::wstring& name) {
+        m_files.push_back(m_path + L"\\" + name);
+        CopyFileW(source.c_str(), m_files.back().c_str(), FALSE);
+        return m_files.back();
+    }
+    const std::wstring& Path() const { return m_path; }
+
+   private:
+    std::wstring m_path;
+    std::vector<std::wstring> m_files;
+    std::vector<std::wstring> m_folders;
+};
+
+TEST(BatchWindow, EscStopsAReadingUnderWayAndTheNextEscCloses) {
+    ScratchDir many;
+    for (int i = 0; i < 600; ++i) {
+        many.Copy(Book() + L"\\page2.png", L"p" + std::to_wstring(i) + L".png");
+    }
+    BatchRun run;
+    run.waitForReading = false;
+    std::vector<TimedStep> steps;
+    steps.push_back([](HWND dlg) {
+        EXPECT_EQ(Text(dlg, IDCANCEL), L"停止") << "the button says what it does while reading";
+        PostKey(List(dlg), VK_ESCAPE);
+    });
+    steps.push_back([&run](HWND dlg) {
+        EXPECT_TRUE(IsWindowVisible(dlg)) << "Esc while reading only stops";
+        run.waitForReading = true;  // the next step once the worker has ended
+    });
+    steps.push_back([](HWND dlg) {
+        unsigned done = 0, total = 0;
+        EXPECT_EQ(swscanf(Text(dlg, IDC_BATCH_READ_COUNT).c_str(), L"已读 %u / %u", &done, &total),
+                  2);
+        EXPECT_EQ(total, 600u);
+        EXPECT_LT(done, total) << "stopped before the end";
+        EXPECT_EQ(Rows(dlg).size(), 600u) << "every file keeps its row";
+        PostKey(List(dlg), VK_ESCAPE);
+    });
+    EXPECT_EQ(run.Run({many.Path()}, std::move(steps)), IDCANCEL);
+}
+
+TEST(BatchWindow, ClosingWhileReadingStopsFirstAndLeavesNoThread) {
+    ScratchDir many;
+    for (int i = 0; i < 600; ++i) {
+        many.Copy(Book() + L"\\page2.png", L"p" + std::to_wstring(i) + L".png");
+    }
+    const int threads = ThreadsOfProcess();
+    BatchRun run;
+    run.waitForReading = false;
+    EXPECT_EQ(
+        run.Run({many.Path()}, {[](HWND dlg) { PostMessageW(dlg, WM_SYSCOMMAND, SC_CLOSE, 0); }}),
+        IDCANCEL);
+    EXPECT_EQ(ThreadsOfProcess(), threads);
+}
+
+TEST(BatchWindow, FilesDroppedOnTheOpenWindowJoinTheListOnce) {
+    ScratchDir other;
+    const std::wstring extra = other.Copy(Book() + L"\\page1.jpg", L"page7.jpg");
+    std::vector<TimedStep> steps;
+    steps.push_back([&](HWND dlg) {
+        auto* window = static_cast<DropTestBatchDlg*>(CWnd::FromHandlePermanent(dlg));
+        ASSERT_NE(window, nullptr);
+        // A file listed already, a new one and the folder once more.
+        IDataObject* data = NewFileListData({Book() + L"\\page1.jpg", extra, Book()});
+        const POINTL point{5, 5};
+        DWORD effect = DROPEFFECT_COPY;
+        window->DropTarget().DragEnter(data, MK_LBUTTON, point, &effect);
+        EXPECT_EQ(effect, static_cast<DWORD>(DROPEFFECT_COPY));
+        effect = DROPEFFECT_COPY;
+        window->DropTarget().Drop(data, 0, point, &effect);
+        EXPECT_EQ(effect, static_cast<DWORD>(DROPEFFECT_COPY));
+        data->Release();
+    });
+    steps.push_back([&](HWND dlg) {
+        const Table rows = Rows(dlg);
+        EXPECT_EQ(Column(rows, 0),
+                  (std::vector<std::wstring>{L"page1.jpg", L"page2.png", L"page3.png", L"page7.jpg",
+                                             L"page10.jpg", L"page11.png"}));
+        EXPECT_EQ(Text(dlg, IDC_BATCH_READ_COUNT), L"已读 6 / 6");
+        PostKey(List(dlg), VK_ESCAPE);
+    });
+    BatchRun run;
+    EXPECT_EQ(run.Run({Book()}, std::move(steps)), IDCANCEL);
+}
+
+TEST(BatchWindow, FoldersOfOneDropAreToldApartByTheirName) {
+    ScratchDir books;
+    const std::wstring first = books.Folder(L"卷一");
+    const std::wstring second = books.Folder(L"卷二");
+    books.Copy(Book() + L"\\page1.jpg", L"卷一\\page1.jpg");
+    books.Copy(Book() + L"\\page2.png", L"卷一\\page2.png");
+    books.Copy(Book() + L"\\page1.jpg", L"卷二\\page1.jpg");
+    const std::wstring loose = books.Copy(Book() + L"\\page3.png", L"封面.png");
+    BatchRun run;
+    run.Run({first, second, loose}, {[](HWND dlg) {
+                std::vector<std::wstring> names = Column(Rows(dlg), 0);
+                std::sort(names.begin(), names.end());
+                EXPECT_EQ(names, (std::vector<std::wstring>{L"卷一\\page1.jpg", L"卷一\\page2.png",
+                                                            L"卷二\\page1.jpg", L"封面.png"}));
+                PostKey(List(dlg), VK_ESCAPE);
+            }});
+}
+
+// A file type of the test's own whose "open" copies the file beside the
+// test's marker: what the shell opened is seen without any viewer.
+class OpeningRecorder {
+   public:
+    explicit OpeningRecorder(const std::wstring& marker) : m_marker(marker) {
+        const std::wstring command =
+            L"\"C:\\windows\\system32\\cmd.exe\" /c copy \"%1\" \"" + marker + L"\"";
+        SetValue(L".tvxpage", L"Tarvex.TestPage");
+        SetValue(L"Tarvex.TestPage\\shell\\open\\command", command);
+    }
+    ~OpeningRecorder() {
+        RegDeleteTreeW(HKEY_CLASSES_ROOT, L"Tarvex.TestPage");
+        RegDeleteTreeW(HKEY_CLASSES_ROOT, L".tvxpage");
+        DeleteFileW(m_marker.c_str());
+    }
+    // True once the shell has opened a file (waits up to ten seconds).
+    bool Opened() const {
+        for (int i = 0; i < 200; ++i) {
+            if (GetFileAttributesW(m_marker.c_str()) != INVALID_FILE_ATTRIBUTES) return true;
+            Sleep(50);
+        }
+        return false;
+    }
+    void Forget() const { DeleteFileW(m_marker.c_str()); }
+
+   private:
+    static void SetValue(const wchar_t* key, const std::wstring& value) {
+        HKEY handle = nullptr;
+        RegCreateKeyExW(HKEY_CLASSES_ROOT, key, 0, nullptr, 0, KEY_WRITE, nullptr, &handle,
+                        nullptr);
+        RegSetValueExW(handle, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                       static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
+        RegCloseKey(handle);
+    }
+    std::wstring m_marker;
+};
+
+TEST(BatchWindow, DoubleClickOrEnterOpensTheImage) {
+    ScratchDir files;
+    const std::wstring page = files.Copy(Book() + L"\\page1.jpg", L"第1页.tvxpage");
+    const std::wstring other = files.Copy(Book() + L"\\page2.png", L"第2页.png");
+    const OpeningRecorder recorder(files.Path() + L"\\opened.txt");
+    BatchRun run;
+    run.Run({page, other},
+            {[&](HWND dlg) {
+                 const HWND list = List(dlg);
+                 ASSERT_EQ(Cell(list, 0, 0), L"第1页.tvxpage");
+                 RECT row{LVIR_BOUNDS, 0, 0, 0};
+                 SendMessageW(list, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&row));
+                 const LPARAM at = MAKELPARAM(row.left + 10, (row.top + row.bottom) / 2);
+                 PostMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, at);
+                 PostMessageW(list, WM_LBUTTONUP, 0, at);
+                 PostMessageW(list, WM_LBUTTONDBLCLK, MK_LBUTTON, at);
+                 PostMessageW(list, WM_LBUTTONUP, 0, at);
+             },
+             [&](HWND dlg) {
+                 EXPECT_TRUE(recorder.Opened()) << "a double-click opens the row";
+                 recorder.Forget();
+                 SetFocus(List(dlg));
+                 PostKey(List(dlg), VK_RETURN);
+             },
+             [&](HWND dlg) {
+                 EXPECT_TRUE(recorder.Opened()) << "Enter opens the focused row";
+                 EXPECT_TRUE(IsWindowVisible(dlg)) << "and keeps the window open";
+                 PostKey(List(dlg), VK_ESCAPE);
+             }});
+}
+
+RECT ClientRectOf(HWND dlg, int id) {
+    RECT rect{};
+    GetWindowRect(GetDlgItem(dlg, id), &rect);
+    MapWindowPoints(nullptr, dlg, reinterpret_cast<POINT*>(&rect), 2);
+    return rect;
+}
+
+TEST(BatchWindow, TheListTakesTheRoomAndTheWindowKeepsAMinimumSize) {
+    BatchRun run;
+    run.Run({Book()}, {[](HWND dlg) {
+                RECT window{};
+                GetWindowRect(dlg, &window);
+                const RECT list = ClientRectOf(dlg, IDC_BATCH_LIST);
+                const RECT button = ClientRectOf(dlg, IDCANCEL);
+                const RECT progress = ClientRectOf(dlg, IDC_BATCH_PROGRESS);
+                SetWindowPos(dlg, nullptr, 0, 0, window.right - window.left + 200,
+                             window.bottom - window.top + 100, SWP_NOMOVE | SWP_NOZORDER);
+                const RECT grownList = ClientRectOf(dlg, IDC_BATCH_LIST);
+                EXPECT_EQ(grownList.left, list.left);
+                EXPECT_EQ(grownList.top, list.top);
+                EXPECT_EQ(grownList.right, list.right + 200);
+                EXPECT_EQ(grownList.bottom, list.bottom + 100);
+                const RECT movedButton = ClientRectOf(dlg, IDCANCEL);
+                EXPECT_EQ(movedButton.left, button.left + 200);
+                EXPECT_EQ(movedButton.top, button.top + 100);
+                EXPECT_EQ(ClientRectOf(dlg, IDC_BATCH_PROGRESS).right, progress.right + 200);
+
+                SetWindowPos(dlg, nullptr, 0, 0, 40, 40, SWP_NOMOVE | SWP_NOZORDER);
+                GetWindowRect(dlg, &window);
+                EXPECT_GT(window.right - window.left, 300) << "no smaller than its minimum";
+                EXPECT_GT(window.bottom - window.top, 200);
+                RECT client{};
+                GetClientRect(dlg, &client);
+                const RECT smallList = ClientRectOf(dlg, IDC_BATCH_LIST);
+                EXPECT_GT(smallList.bottom - smallList.top, 40) << "the list keeps some rows";
+                const RECT smallButton = ClientRectOf(dlg, IDCANCEL);
+                EXPECT_LE(smallButton.right, client.right);
+                EXPECT_LE(smallButton.bottom, client.bottom);
+                EXPECT_GT(smallButton.left, ClientRectOf(dlg, IDC_BATCH_PROGRESS).left);
+                PostKey(List(dlg), VK_ESCAPE);
+            }});
+}
+
+TEST(BatchWindow, FiftyOpeningsLeakNoWindowsGdiObjectsOrThreads) {
+    auto openOnce = [] {
+        BatchRun run;
+        run.Run({Book()}, {[](HWND dlg) {
+                    ASSERT_EQ(Rows(dlg).size(), 5u);
+                    PostKey(List(dlg), VK_ESCAPE);
+                }});
+    };
+    openOnce();
+    openOnce();
+    const auto windows = ThreadWindowsByClass();
+    const GdiCount gdi = CountGdiObjects();
+    const int threads = ThreadsOfProcess();
+    for (int i = 0; i < 50; ++i) openOnce();
+    EXPECT_EQ(ThreadWindowsByClass(), windows);
+    EXPECT_EQ(CountGdiObjects().byType, gdi.byType);
+    EXPECT_EQ(ThreadsOfProcess(), threads);
+}
+
+// ------------------------------------------------------------ from the main window
+
+// A data object living on a thread of its own, as one from another program
+// lives in that program: the main window reaches it through a proxy.
+class ForeignFileList {
+   public:
+    explicit ForeignFileList(std::vector<std::wstring> paths) : m_paths(std::move(paths)) {
+        m_ready = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        m_thread = CreateThread(nullptr, 0, &Serve, this, 0, &m_threadId);
+        WaitForSingleObject(m_ready, INFINITE);
+        CoGetInterfaceAndReleaseStream(m_stream, IID_IDataObject,
+                                       reinterpret_cast<void**>(&m_proxy));
+    }
+    ~ForeignFileList() {
+        if (m_proxy != nullptr) m_proxy->Release();
+        PostThreadMessageW(m_threadId, WM_QUIT, 0, 0);
+        WaitForSingleObject(m_thread, INFINITE);
+        CloseHandle(m_thread);
+        CloseHandle(m_ready);
+    }
+    IDataObject* Proxy() const { return m_proxy; }
+
+   private:
+    static DWORD WINAPI Serve(void* self) {
+        auto* list = static_cast<ForeignFileList*>(self);
+        CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+        IDataObject* data = NewFileListData(list->m_paths);
+        CoMarshalInterThreadInterfaceInStream(IID_IDataObject, data, &list->m_stream);
+        MSG msg;
+        PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE);  // the queue exists before we say so
+        SetEvent(list->m_ready);
+        while (GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchMessageW(&msg);
+        data->Release();
+        CoUninitialize();
+        return 0;
+    }
+
+    std::vector<std::wstring> m_paths;
+    HANDLE m_ready = nullptr;
+    HANDLE m_thread = nullptr;
+    DWORD m_threadId = 0;
+    IStream* m_stream = nullptr;
+    IDataObject* m_proxy = nullptr;
+};
+
+class MainDlg : public CCalculatorDlg {
+   public:
+    IDropTarget& DropTarget() { return m_fileDrop; }
+};
+
+// The enabled dialog of this thread: the main window, or the batch window
+// while it is open over it.
+HWND ActiveDialog() {
+    return FindThreadWindow([](HWND window) {
+        return WindowClassName(window) == L"#32770" && IsWindowVisible(window) &&
+               IsWindowEnabled(window) &&
+               (GetDlgItem(window, IDC_BATCH_LIST) == nullptr || Text(window, IDCANCEL) == L"关闭");
+    });
+}
+
+DWORD DropForeign(IDropTarget& target, const ForeignFileList& files) {
+    const POINTL point{10, 10};
+    DWORD effect = DROPEFFECT_COPY;
+    target.DragEnter(files.Proxy(), MK_LBUTTON, point, &effect);
+    effect = DROPEFFECT_COPY;
+    target.Drop(files.Proxy(), 0, point, &effect);
+    return effect;
+}
+
+// OLE on this thread for the test's own proxies, until they are gone.
+struct OleScope {
+    OleScope() { OleInitialize(nullptr); }
+    ~OleScope() { OleUninitialize(); }
+    OleScope(const OleScope&) = delete;
+    OleScope& operator=(const OleScope&) = delete;
+};
+
+TEST(BatchWindow, ADropFromAnotherProgramOnTheMainWindowIsReadAfterTheDropReturned) {
+    const OleScope ole;
+    const ForeignFileList folder({Book()});
+    const ForeignFileList single({Book() + L"\\page10.jpg"});
+    ASSERT_NE(folder.Proxy(), nullptr);
+    MainDlg dlg;
+    std::vector<std::wstring> before;
+    auto fields = [](HWND main) {
+        std::vector<std::wstring> texts;
+        for (int id :
+             {IDC_SIZE1, IDC_DPI, IDC_PIXELS_RESULT, IDC_PIXELS, IDC_SIZE2, IDC_DPI_RESULT}) {
+            texts.push_back(Text(main, id));
+        }
+        return texts;
+    };
+    std::vector<TimedStep> steps;
+    steps.push_back([](HWND) {});  // the drop target starts on the first timer
+    steps.push_back([&](HWND main) {
+        SetText(main, IDC_SIZE2, L"18.5");
+        SetText(main, IDC_PIXELS, L"7");
+        before = fields(main);
+        EXPECT_EQ(DropForeign(dlg.DropTarget(), folder), static_cast<DWORD>(DROPEFFECT_COPY));
+        EXPECT_EQ(fields(main), before) << "nothing is read within the drop";
+        EXPECT_EQ(BatchWindow(false), nullptr);
+    });
+    steps.push_back([&](HWND batch) {
+        ASSERT_NE(GetDlgItem(batch, IDC_BATCH_LIST), nullptr) << "the batch window is up";
+        EXPECT_FALSE(IsWindowEnabled(dlg.m_hWnd)) << "modal over the main window";
+        DWORD effect = DROPEFFECT_COPY;
+        const POINTL point{10, 10};
+        dlg.DropTarget().DragEnter(single.Proxy(), MK_LBUTTON, point, &effect);
+        EXPECT_EQ(effect, static_cast<DWORD>(DROPEFFECT_NONE)) << "the main window takes none";
+        dlg.DropTarget().DragLeave();
+        EXPECT_EQ(Rows(batch).size(), 5u);
+        EXPECT_EQ(Utf8(Text(batch, IDC_BATCH_SUMMARY).substr(0, 15)),
+                  Utf8(L"按 18.5 厘米（宽度）推算"));
+        PostKey(List(batch), VK_ESCAPE);
+    });
+    steps.push_back([&](HWND main) {
+        EXPECT_EQ(main, dlg.m_hWnd);
+        EXPECT_EQ(fields(main), before) << "the batch window leaves the fields alone";
+        // One file from another program: the balloon's way, after the drop.
+        EXPECT_EQ(DropForeign(dlg.DropTarget(), single), static_cast<DWORD>(DROPEFFECT_COPY));
+        EXPECT_EQ(Text(main, IDC_PIXELS), L"7");
+    });
+    steps.push_back([](HWND main) {
+        EXPECT_EQ(Text(main, IDC_PIXELS), L"1500");
+        EXPECT_EQ(Text(main, IDC_DPI_RESULT), L"206");
+        PostKey(GetDlgItem(main, IDC_SIZE1), VK_ESCAPE);
+    });
+    EXPECT_EQ(RunWithTimedSteps([&dlg] { return dlg.DoModal(); }, std::move(steps), &ActiveDialog,
+                                "the main window"),
+              IDCANCEL);
+}
+
+}  // namespace
