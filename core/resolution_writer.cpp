@@ -12,8 +12,12 @@ namespace {
 constexpr size_t kMaxAppendedBytes = size_t{64} << 20;
 
 // round(dpi / 0.0254), in whole numbers: dpi * 10000 / 254 never ends in .5.
+// Only 1 DPI rounds to a density below 1 DPI (39 per metre), which reads as
+// none at all: it gets the nearest count that reads as 1 DPI.
 uint32_t PixelsPerMetre(uint32_t dpi) {
-    return (dpi * 10000u + 127u) / 254u;
+    constexpr uint32_t kLeastReadable = 40;
+    const uint32_t rounded = (dpi * 10000u + 127u) / 254u;
+    return rounded < kLeastReadable ? kLeastReadable : rounded;
 }
 
 void Put16(uint8_t* at, uint32_t value, bool bigEndian) {
