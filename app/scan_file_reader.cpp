@@ -4,7 +4,9 @@
 #include <windows.h>
 
 #include "com_ptr.h"
+#include "file_byte_source.h"
 #include "file_handle.h"
+#include "image_header.h"
 #include "ole_library.h"
 
 namespace {
@@ -41,18 +43,6 @@ std::optional<uint64_t> QueryUnsigned(IWICMetadataQueryReader* reader, LPCWSTR q
     return result;
 }
 
-// A density entry read as three numbers (a PNG pHYs chunk, a JFIF header):
-// the unit's code and the density in X and in Y.
-void AddDensity(IWICMetadataQueryReader* reader, const LPCWSTR (&queries)[3],
-                DensityUnit (*unitOf)(uint32_t), PlainArray<RecordedDensity>& entries) {
-    const auto unit = QueryUnsigned(reader, queries[0]);
-    const auto x = QueryUnsigned(reader, queries[1]);
-    const auto y = QueryUnsigned(reader, queries[2]);
-    if (!unit || !x || !y) return;
-    entries.push_back(
-        {static_cast<double>(*x), static_cast<double>(*y), unitOf(static_cast<uint32_t>(*unit))});
-}
-
 // XResolution, YResolution and ResolutionUnit of a TIFF or EXIF directory.
 void AddTiffDensity(IWICMetadataQueryReader* reader, LPCWSTR x, LPCWSTR y, LPCWSTR unit,
                     PlainArray<RecordedDensity>& entries) {
@@ -67,7 +57,8 @@ void AddTiffDensity(IWICMetadataQueryReader* reader, LPCWSTR x, LPCWSTR y, LPCWS
 }
 
 // What the format's own metadata says about the resolution, as far as this
-// system's codecs can read it.
+// system's codecs can read it. JPEG, PNG, classic TIFF and BMP never come
+// here (the header walker reads them); a BigTIFF does.
 PlainArray<RecordedDensity> MetadataDensities(IWICBitmapDecoder* decoder,
                                               IWICBitmapFrameDecode* frame) {
     PlainArray<RecordedDensity> entries;
@@ -77,16 +68,7 @@ PlainArray<RecordedDensity> MetadataDensities(IWICBitmapDecoder* decoder,
         FAILED(frame->GetMetadataQueryReader(reader.Receive()))) {
         return entries;
     }
-    if (IsEqualGUID(container, GUID_ContainerFormatPng)) {
-        const LPCWSTR pHYs[3] = {L"/pHYs/UnitSpecifier", L"/pHYs/PixelsPerUnitX",
-                                 L"/pHYs/PixelsPerUnitY"};
-        AddDensity(reader.Get(), pHYs, &PngDensityUnit, entries);
-    } else if (IsEqualGUID(container, GUID_ContainerFormatJpeg)) {
-        const LPCWSTR jfif[3] = {L"/app0/{ushort=1}", L"/app0/{ushort=2}", L"/app0/{ushort=3}"};
-        AddDensity(reader.Get(), jfif, &JfifDensityUnit, entries);
-        AddTiffDensity(reader.Get(), L"/app1/ifd/{ushort=282}", L"/app1/ifd/{ushort=283}",
-                       L"/app1/ifd/{ushort=296}", entries);
-    } else if (IsEqualGUID(container, GUID_ContainerFormatTiff)) {
+    if (IsEqualGUID(container, GUID_ContainerFormatTiff)) {
         AddTiffDensity(reader.Get(), L"/ifd/{ushort=282}", L"/ifd/{ushort=283}",
                        L"/ifd/{ushort=296}", entries);
     }
@@ -110,6 +92,14 @@ ScanOutcome ReadScanFile(const CString& path) {
     LARGE_INTEGER size{};
     if (!::GetFileSizeEx(file.Get(), &size)) return OpenFailed(::GetLastError());
     if (size.QuadPart == 0) return Failed(ScanFailure::Empty, 0);
+
+    // The four formats books are scanned to: our own walk is the whole read.
+    CFileByteSource source(file.Get());
+    if (!source.IsValid()) return OpenFailed(::GetLastError());
+    const ImageHeader header = WalkImageHeader(source, false);
+    if (header.format != ImageFormat::Unknown && header.format != ImageFormat::BigTiff) {
+        return ScanOutcomeFromHeader(header);
+    }
 
     const OleFunctions* ole = Ole();
     if (ole == nullptr) return Failed(ScanFailure::Other, static_cast<uint32_t>(E_NOINTERFACE));

@@ -1,8 +1,10 @@
 // drop_bench FILE...: the real main dialog with each FILE dropped on it many
 // times; prints, per file, the median time from the drop to the filled
-// pixel field, as "drop_ms=<file>:<ms>" lines.
+// pixel field, as "drop_ms=<file>:<ms>" lines, or, when a drop left the
+// field empty, "drop_failed=<file>:<failed drops>" (a failure has no time).
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,8 +32,9 @@ double Milliseconds(LARGE_INTEGER from, LARGE_INTEGER to) {
            static_cast<double>(frequency.QuadPart);
 }
 
-// One drop: the time until the pixel field shows a count again.
-double TimedDrop(const std::wstring& file) {
+// One drop: the time until the pixel field shows a count again; nothing
+// when the file was not read.
+std::optional<double> TimedDrop(const std::wstring& file) {
     const HWND dlg = g_dialog->m_hWnd;
     SetDlgItemTextW(dlg, IDC_PIXELS, L"");
     IDataObject* data = NewFileListData({file});
@@ -44,14 +47,21 @@ double TimedDrop(const std::wstring& file) {
     g_dialog->DropTarget().Drop(data, 0, point, &effect);
     QueryPerformanceCounter(&end);
     data->Release();
-    return GetWindowTextLengthW(GetDlgItem(dlg, IDC_PIXELS)) > 0 ? Milliseconds(start, end) : -1.0;
+    if (GetWindowTextLengthW(GetDlgItem(dlg, IDC_PIXELS)) == 0) return std::nullopt;
+    return Milliseconds(start, end);
 }
 
 void CALLBACK RunDrops(HWND, UINT, UINT_PTR timer, DWORD) {
     KillTimer(nullptr, timer);
     for (const std::wstring& file : g_files) {
         std::vector<double> times;
-        for (int i = 0; i < kDropsPerFile; ++i) times.push_back(TimedDrop(file));
+        for (int i = 0; i < kDropsPerFile; ++i) {
+            if (const std::optional<double> time = TimedDrop(file)) times.push_back(*time);
+        }
+        if (times.size() != kDropsPerFile) {
+            std::printf("drop_failed=%s:%zu\n", Utf8(file).c_str(), kDropsPerFile - times.size());
+            continue;
+        }
         std::sort(times.begin(), times.end());
         std::printf("drop_ms=%s:%.3f\n", Utf8(file).c_str(), times[times.size() / 2]);
     }

@@ -100,10 +100,22 @@ PY
 winpath() { echo "Z:$(sed 's|/|\\|g' <<<"$1")"; }
 scripts/wine-run.sh "$prefix" "$build/bench/bench_drop.exe" "$(winpath "$drops/small.png")" \
   "$(winpath "$drops/huge.tif")" | tr -d '\r' | python3 -c '
-import os, sys
-times = dict(line.strip().split("=", 1)[1].rsplit(":", 1) for line in sys.stdin if line.startswith("drop_ms="))
-small, huge = (float(v) for v in times.values())
-print(f"drop to filled field (medians of 21): 10 KB PNG {small:.2f} ms, 1 GB TIFF {huge:.2f} ms, "
-      f"ratio {huge / small:.2f}")
+import sys
+times, failed = {}, {}
+for line in sys.stdin:
+    key, _, rest = line.strip().partition("=")
+    if key in ("drop_ms", "drop_failed"):
+        name, value = rest.rsplit(":", 1)
+        (times if key == "drop_ms" else failed)[name.rsplit(chr(92), 1)[-1]] = value
+def shown(name):
+    if name in failed:
+        return f"not read ({failed[name]} of 21 drops left the field empty)"
+    return f"{float(times[name]):.2f} ms"
+small, huge = shown("small.png"), shown("huge.tif")
+line = f"drop to filled field (medians of 21): 10 KB PNG {small}, 1 GB TIFF {huge}"
+if "small.png" in times and "huge.tif" in times:
+    ratio = float(times["huge.tif"]) / float(times["small.png"])
+    line += f", ratio {ratio:.2f}"
+print(line)
 '
 rm -rf "$drops"

@@ -138,7 +138,8 @@ bool FirstVisit(PlainArray<uint32_t>& seen, uint32_t value) {
 
 // Walks the TIFF stream whose header is at `base` and which ends at `limit`.
 // `layout.damaged` tells whether its first directory could be read.
-void WalkTiff(ByteSource& source, uint64_t base, uint64_t limit, TiffLayout& layout) {
+void WalkTiff(ByteSource& source, uint64_t base, uint64_t limit, bool everyDirectory,
+              TiffLayout& layout) {
     layout.present = true;
     layout.damaged = true;
     layout.base = base;
@@ -158,12 +159,17 @@ void WalkTiff(ByteSource& source, uint64_t base, uint64_t limit, TiffLayout& lay
     PlainArray<uint32_t> seen;
     uint32_t next = reader.U32(header + 4);
     uint64_t pointerOffset = base + 4;
+    // Directories that together outgrow the stream overlap: a hostile chain
+    // that would have the walk read the file many times over.
+    uint64_t tableBytes = 0;
     while (next != 0) {
         TiffDirectory directory;
-        if (layout.directories.size() == MAX_TIFF_DIRECTORIES || !FirstVisit(seen, next) ||
+        if (layout.directories.size() == (everyDirectory ? MAX_TIFF_DIRECTORIES : 1) ||
+            tableBytes > limit - base || !FirstVisit(seen, next) ||
             !reader.ReadDirectory(next, directory)) {
             break;
         }
+        tableBytes += 12ull * directory.entryCount;
         directory.pointerOffset = pointerOffset;
         pointerOffset = directory.nextPointerOffset;
         layout.directories.push_back(directory);
@@ -185,8 +191,8 @@ uint16_t UsableOrientation(const TiffLayout& layout) {
     return static_cast<uint16_t>(field.value);
 }
 
-void ReadTiffFile(ByteSource& source, ImageHeader& header) {
-    WalkTiff(source, 0, source.Size(), header.tiff);
+void ReadTiffFile(ByteSource& source, bool everyPage, ImageHeader& header) {
+    WalkTiff(source, 0, source.Size(), everyPage, header.tiff);
     if (header.tiff.damaged) {
         header.fault = HeaderFault::Damaged;
         return;
@@ -257,7 +263,7 @@ void ReadExif(ByteSource& source, uint64_t at, uint16_t length, JpegLayout& jpeg
         return;
     }
     jpeg.exifSegmentOffset = at;
-    WalkTiff(source, at + 4 + sizeof identifier, at + 2 + length, jpeg.exif);
+    WalkTiff(source, at + 4 + sizeof identifier, at + 2 + length, true, jpeg.exif);
 }
 
 // "Adobe", version, two flag words and the colour transform. Decoders keep
@@ -521,7 +527,7 @@ uint32_t Crc32(const uint8_t* data, size_t length) {
     return ~crc;
 }
 
-ImageHeader WalkImageHeader(ByteSource& source) {
+ImageHeader WalkImageHeader(ByteSource& source, bool everyPage) {
     ImageHeader header;
     uint8_t start[8] = {};
     const size_t length =
@@ -531,7 +537,7 @@ ImageHeader WalkImageHeader(ByteSource& source) {
     switch (header.format) {
         case ImageFormat::Jpeg: ReadJpeg(source, header); break;
         case ImageFormat::Png: ReadPng(source, header); break;
-        case ImageFormat::Tiff: ReadTiffFile(source, header); break;
+        case ImageFormat::Tiff: ReadTiffFile(source, everyPage, header); break;
         case ImageFormat::Bmp: ReadBmp(source, header); break;
         case ImageFormat::Unknown:
         case ImageFormat::BigTiff: break;

@@ -68,7 +68,9 @@ struct TiffLayout {
     uint64_t limit = 0;      // the end of the stream (the file, or the EXIF segment)
     // The chain in order, first directory first. Only the directories that
     // could be read whole; `chainComplete` is false when the chain loops,
-    // points outside the stream or outgrows MAX_TIFF_DIRECTORIES.
+    // points outside the stream, outgrows MAX_TIFF_DIRECTORIES, has
+    // directories that overlap (more of them than the stream holds), or was
+    // not walked past the first directory.
     PlainArray<TiffDirectory> directories;
     bool chainComplete = false;
 };
@@ -151,8 +153,11 @@ struct ImageHeader {
 uint32_t Crc32(const uint8_t* data, size_t length);
 
 // Walks the file's header. A format outside the four (or BigTIFF) comes back
-// with its format and no fault: another reader may know it.
-ImageHeader WalkImageHeader(ByteSource& source);
+// with its format and no fault: another reader may know it. A TIFF file's
+// pages past the first are walked only for `everyPage` (the writer needs
+// them; the reading does not): otherwise its chain ends after one
+// directory, not complete.
+ImageHeader WalkImageHeader(ByteSource& source, bool everyPage = true);
 
 // The resolution a TIFF directory records, in DPI, when it records one.
 std::optional<Dpi> TiffDirectoryDpi(const TiffDirectory& directory);

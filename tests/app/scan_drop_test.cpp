@@ -92,23 +92,27 @@ void PutLittleEndian(std::vector<char>& bytes, uint32_t value, int size) {
     for (int i = 0; i < size; ++i) bytes.push_back(static_cast<char>(value >> (8 * i)));
 }
 
+struct TiffTag {
+    uint16_t id, type;
+    uint32_t value;
+};
+const uint16_t kTiffShort = 3, kTiffLong = 4;
+
 // An uncompressed 8-bit grey TIFF of any size, its pixels all 0 (ImageMagick
-// refuses to make very wide ones).
-std::vector<char> GreyTiff(uint32_t width, uint32_t height) {
-    struct Tag {
-        uint16_t id, type;
-        uint32_t value;
-    };
-    const uint16_t kShort = 3, kLong = 4;
-    const uint32_t pixelsAt = 8 + 2 + 8 * 12 + 4;
-    const Tag tags[] = {{256, kLong, width},  {257, kLong, height},
-                        {258, kShort, 8},     {259, kShort, 1},
-                        {262, kShort, 1},     {273, kLong, pixelsAt},
-                        {278, kLong, height}, {279, kLong, width * height}};
+// refuses to make very wide ones), with `more` tags (ids above 279, one
+// value each, in order) after the ones it needs.
+std::vector<char> GreyTiff(uint32_t width, uint32_t height, const std::vector<TiffTag>& more = {}) {
+    const uint32_t count = static_cast<uint32_t>(8 + more.size());
+    const uint32_t pixelsAt = 8 + 2 + count * 12 + 4;
+    std::vector<TiffTag> tags = {{256, kTiffLong, width},  {257, kTiffLong, height},
+                                 {258, kTiffShort, 8},     {259, kTiffShort, 1},
+                                 {262, kTiffShort, 1},     {273, kTiffLong, pixelsAt},
+                                 {278, kTiffLong, height}, {279, kTiffLong, width * height}};
+    tags.insert(tags.end(), more.begin(), more.end());
     std::vector<char> bytes = {'I', 'I', 42, 0};
     PutLittleEndian(bytes, 8, 4);
-    PutLittleEndian(bytes, static_cast<uint32_t>(std::size(tags)), 2);
-    for (const Tag& tag : tags) {
+    PutLittleEndian(bytes, count, 2);
+    for (const TiffTag& tag : tags) {
         PutLittleEndian(bytes, tag.id, 2);
         PutLittleEndian(bytes, tag.type, 2);
         PutLittleEndian(bytes, 1, 4);
@@ -326,6 +330,64 @@ TEST_F(ScanDrop, ImagesFillRowTwoAndSayWhatWasRead) {
          L"2185",
          L"300",
          L"宽 2185 × 高 120 像素" + at300 + L"\n共拖入 2 个文件，只读取了第一个"},
+    };
+    WithDropReadyDialog([&](HWND dlg, DropTestDlg& target) {
+        for (const DropCase& c : cases) CheckDrop(dlg, target, c);
+    });
+}
+
+// Files whose resolution or orientation only the records themselves tell:
+// read through the platform's codec alone, each of them gives another
+// answer (96 or 72 taken for no record, the stored sides).
+TEST_F(ScanDrop, TheFilesOwnRecordsDecideNotTheCodecsDefault) {
+    const std::wstring shortDpi = m_scratch / L"short_dpi.tif";
+    WriteBytes(
+        shortDpi,
+        GreyTiff(400, 600, {{282, kTiffShort, 300}, {283, kTiffLong, 300}, {296, kTiffShort, 2}}));
+    const DropCase cases[] = {
+        {"TIFF resolution as SHORT and LONG",
+         {shortDpi},
+         1,
+         L"5.08",
+         L"600",
+         L"300",
+         L"宽 400 × 高 600 像素\n文件记录的分辨率：300 DPI"},
+        {"EXIF only, 300 DPI",
+         {Image(L"jpeg_exif_only_300.jpg")},
+         0,
+         L"18.5",
+         L"2185",
+         L"300",
+         L"宽 2185 × 高 120 像素\n文件记录的分辨率：300 DPI"},
+        {"JFIF that really records 72",
+         {Image(L"jpeg_jfif_72.jpg")},
+         0,
+         L"18.5",
+         L"2185",
+         L"300",
+         L"宽 2185 × 高 120 像素\n文件记录的分辨率：72 DPI\n与按尺寸推算的 300 DPI 不符"},
+        {"TIFF whose unit is none",
+         {Image(L"tiff_unit_1.tif")},
+         1,
+         L"5.08",
+         L"600",
+         L"300",
+         L"宽 400 × 高 600 像素\n文件未记录分辨率"},
+        {"orientation 6: the width as shown",
+         {Image(L"jpeg_orientation_6.jpg")},
+         0,
+         L"1.016",
+         L"120",
+         L"300",
+         L"宽 120 × 高 2185 像素\n文件记录的分辨率：300 DPI"},
+        {"JFIF and EXIF disagree",
+         {Image(L"jpeg_jfif_72_exif_180.jpg")},
+         0,
+         L"18.5",
+         L"2185",
+         L"300",
+         L"宽 2185 × 高 120 像素\n文件记录的分辨率：72 DPI\n记录不一致（JFIF 72，EXIF 180）\n"
+         L"与按尺寸推算的 300 DPI 不符"},
     };
     WithDropReadyDialog([&](HWND dlg, DropTestDlg& target) {
         for (const DropCase& c : cases) CheckDrop(dlg, target, c);

@@ -24,6 +24,11 @@ inline Bytes Join(std::initializer_list<Bytes> parts) {
     return out;
 }
 
+// The byte at a file offset the walker reported.
+inline uint8_t At(const Bytes& bytes, uint64_t offset) {
+    return bytes.at(static_cast<size_t>(offset));
+}
+
 inline void Put16(Bytes& out, size_t at, uint32_t value, bool bigEndian) {
     const auto hi = static_cast<uint8_t>(value >> 8);
     const auto lo = static_cast<uint8_t>(value);

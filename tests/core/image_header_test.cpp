@@ -461,10 +461,10 @@ TEST(HeaderWalk, JpegLayoutTellsWhereEachRecordLives) {
     EXPECT_TRUE(jpeg.jfif.present);
     EXPECT_EQ(jpeg.jfif.segmentOffset, 2u);
     EXPECT_EQ(jpeg.jfif.unitsOffset, 2u + 11);
-    EXPECT_EQ(file[jpeg.jfif.unitsOffset], 1);
+    EXPECT_EQ(At(file, jpeg.jfif.unitsOffset), 1);
     EXPECT_EQ(jpeg.jfif.densityOffset, 2u + 12);
-    EXPECT_EQ(file[jpeg.jfif.densityOffset + 1], 72);
-    EXPECT_EQ(file[jpeg.jfif.densityOffset + 3], 72);
+    EXPECT_EQ(At(file, jpeg.jfif.densityOffset + 1), 72);
+    EXPECT_EQ(At(file, jpeg.jfif.densityOffset + 3), 72);
 
     const uint64_t exifAt = 2 + jfif.size();
     EXPECT_EQ(jpeg.exifSegmentOffset, exifAt);
@@ -487,10 +487,10 @@ TEST(HeaderWalk, JpegLayoutTellsWhereEachRecordLives) {
     EXPECT_EQ(d.xResolution.count, 1u);
     EXPECT_EQ(d.xResolution.valueOffset, t.base + 8 + 2 + 48 + 4);
     EXPECT_EQ(d.yResolution.valueOffset, t.base + 8 + 2 + 48 + 4 + 8);
-    EXPECT_EQ(file[d.xResolution.valueOffset + 3], 180);  // numerator, big-endian
+    EXPECT_EQ(At(file, d.xResolution.valueOffset + 3), 180);  // numerator, big-endian
     EXPECT_EQ(d.resolutionUnit.offset, t.base + 8 + 2 + 36);
     EXPECT_EQ(d.resolutionUnit.valueOffset, t.base + 8 + 2 + 36 + 8);
-    EXPECT_EQ(file[d.resolutionUnit.valueOffset + 1], 2);  // SHORT, big-endian, left-justified
+    EXPECT_EQ(At(file, d.resolutionUnit.valueOffset + 1), 2);  // SHORT, big-endian, left-justified
     EXPECT_EQ(d.orientation.value, 1.0);
 
     const PhotoshopResolution& ps = jpeg.photoshop;
@@ -500,13 +500,13 @@ TEST(HeaderWalk, JpegLayoutTellsWhereEachRecordLives) {
     EXPECT_EQ(ps.yFixed, 300u << 16);
     EXPECT_EQ(ps.xUnit, 1);
     EXPECT_EQ(ps.yUnit, 1);
-    EXPECT_EQ(file[ps.valueOffset], 0x01);  // 300 = 0x012C
-    EXPECT_EQ(file[ps.valueOffset + 1], 0x2C);
-    EXPECT_EQ(file[ps.valueOffset + 9], 0x2C);
+    EXPECT_EQ(At(file, ps.valueOffset), 0x01);  // 300 = 0x012C
+    EXPECT_EQ(At(file, ps.valueOffset + 1), 0x2C);
+    EXPECT_EQ(At(file, ps.valueOffset + 9), 0x2C);
 
     EXPECT_EQ(jpeg.frameOffset, exifAt + exif.size() + photoshop.size());
     EXPECT_EQ(jpeg.scanOffset, jpeg.frameOffset + frame.size());
-    EXPECT_EQ(file[jpeg.scanOffset + 1], 0xDA);
+    EXPECT_EQ(At(file, jpeg.scanOffset + 1), 0xDA);
 }
 
 // What a writer must know before it adds a JFIF header or trusts one.
@@ -613,6 +613,21 @@ TEST(HeaderWalk, TiffChainsThatLoopOrLeaveTheFileEndIncomplete) {
     }
 }
 
+TEST(HeaderWalk, TheReadingMayStopAfterTheFirstPage) {
+    const Bytes two = TiffStream(true, {ScanPage(640, 480, 300), ScanPage(100, 50, 150)});
+    MemorySource twoPages(two.data(), two.size());
+    ImageHeader header = WalkImageHeader(twoPages, false);
+    EXPECT_EQ(header.tiff.directories.size(), 1u);
+    EXPECT_FALSE(header.tiff.chainComplete);
+    EXPECT_EQ(header.storedWidth, 640u);
+
+    const Bytes one = TiffStream(true, {ScanPage(640, 480, 300)});
+    MemorySource onePage(one.data(), one.size());
+    header = WalkImageHeader(onePage, false);
+    EXPECT_EQ(header.tiff.directories.size(), 1u);
+    EXPECT_TRUE(header.tiff.chainComplete);
+}
+
 TEST(HeaderWalk, PngAndBmpLayouts) {
     const Bytes ihdr = IhdrChunk(300, 200);
     const Bytes text = TextChunk();
@@ -621,11 +636,11 @@ TEST(HeaderWalk, PngAndBmpLayouts) {
     ImageHeader header = Walk(withPhys);
     ASSERT_EQ(header.fault, HeaderFault::None);
     EXPECT_EQ(header.png.physOffset, 8 + ihdr.size() + text.size());
-    EXPECT_EQ(withPhys[header.png.physOffset + 4], 'p');
+    EXPECT_EQ(At(withPhys, header.png.physOffset + 4), 'p');
     EXPECT_FALSE(header.png.physDamaged);
     EXPECT_EQ(header.png.unit, 1);
     EXPECT_EQ(header.png.firstDataOffset, 8 + ihdr.size() + text.size() + phys.size());
-    EXPECT_EQ(withPhys[header.png.firstDataOffset + 4], 'I');
+    EXPECT_EQ(At(withPhys, header.png.firstDataOffset + 4), 'I');
 
     header = Walk(Png({ihdr}));
     EXPECT_EQ(header.png.physOffset, 0u);
@@ -642,7 +657,7 @@ TEST(HeaderWalk, PngAndBmpLayouts) {
     EXPECT_EQ(header.bmp.xPelsOffset, 38u);
     EXPECT_EQ(header.bmp.xPelsPerMetre, 11811);
     EXPECT_EQ(header.bmp.yPelsPerMetre, 2835);
-    EXPECT_EQ(bmp[header.bmp.xPelsOffset + 4], 2835 & 0xFF);
+    EXPECT_EQ(At(bmp, header.bmp.xPelsOffset + 4), 2835 & 0xFF);
 }
 
 // The walker reads the structures, never the image data between them.
