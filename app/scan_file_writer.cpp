@@ -1,30 +1,73 @@
 #include "scan_file_writer.h"
 
+#include <wincodec.h>
+#include <windows.h>
+
+#include <optional>
+
+#include "com_ptr.h"
 #include "file_byte_source.h"
+#include "ole_library.h"
 #include "plan_file_writer.h"
 #include "resolution_writer.h"
 #include "scan_file_reader.h"
 
 namespace {
 
-// A written file must read back with the same pixels and the new DPI.
+// The image codec's own opinion: the file still opens and its first frame
+// has the pixels the header reader found (as stored: a sideways photo's
+// sides come swapped).
+bool CodecOpens(const CString& path, uint32_t width, uint32_t height) {
+    const OleFunctions* ole = Ole();
+    if (ole == nullptr) return false;
+    // Shared for writing: the writer may still hold the file open.
+    const CFileHandle file(::CreateFileW(FromUtf16(LongPathForm(AsUtf16(path))), GENERIC_READ,
+                                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.IsOpen()) return false;
+    ComPtr<IWICImagingFactory> factory;
+    ComPtr<IWICBitmapDecoder> decoder;
+    ComPtr<IWICBitmapFrameDecode> frame;
+    UINT frameWidth = 0;
+    UINT frameHeight = 0;
+    if (FAILED(ole->CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
+                                     IID_IWICImagingFactory, factory.ReceiveVoid())) ||
+        FAILED(factory->CreateDecoderFromFileHandle(reinterpret_cast<ULONG_PTR>(file.Get()),
+                                                    nullptr, WICDecodeMetadataCacheOnDemand,
+                                                    decoder.Receive())) ||
+        FAILED(decoder->GetFrame(0, frame.Receive())) ||
+        FAILED(frame->GetSize(&frameWidth, &frameHeight))) {
+        return false;
+    }
+    return (frameWidth == width && frameHeight == height) ||
+           (frameWidth == height && frameHeight == width);
+}
+
+// A written file must read back with the same pixels and the new DPI, and
+// still open in the image codec.
 class CReadBackCheck final : public CWrittenFileCheck {
    public:
     CReadBackCheck(uint32_t width, uint32_t height, uint32_t dpi)
         : m_nWidth(width), m_nHeight(height), m_nDpi(dpi) {}
 
     bool Accepts(const CString& path) override {
-        return ShowsWrittenDpi(ReadScanFile(path), m_nWidth, m_nHeight, m_nDpi);
+        m_readBack = ReadScanFile(path);
+        return ShowsWrittenDpi(m_readBack, m_nWidth, m_nHeight, m_nDpi) &&
+               CodecOpens(path, m_nWidth, m_nHeight);
     }
+    const ScanOutcome& ReadBack() const { return m_readBack; }
 
    private:
     uint32_t m_nWidth;
     uint32_t m_nHeight;
     uint32_t m_nDpi;
+    ScanOutcome m_readBack;
 };
 
+// Plans and writes; `readBack` is set when the check already read the
+// file itself as it now stays (an accepted in-place write).
 WriteOutcome Planned(const CString& path, uint32_t expectedWidth, uint32_t expectedHeight,
-                     uint32_t dpi) {
+                     uint32_t dpi, std::optional<ScanOutcome>& readBack) {
     CFileHandle file;
     const WriteOutcome opened = OpenForWriting(path, file);
     if (opened.reason != WriteReason::Written) return opened;
@@ -43,7 +86,9 @@ WriteOutcome Planned(const CString& path, uint32_t expectedWidth, uint32_t expec
         outcome.reason = WriteReason::ChangedSinceReading;
     } else {
         CReadBackCheck check(expectedWidth, expectedHeight, dpi);
+        const bool inPlace = IsInPlace(planned.plan);
         outcome = ApplyPlanToOpenFile(path, file, planned.plan, check);
+        if (inPlace && outcome.reason == WriteReason::Written) readBack = check.ReadBack();
     }
     return outcome;
 }
@@ -52,10 +97,11 @@ WriteOutcome Planned(const CString& path, uint32_t expectedWidth, uint32_t expec
 
 WriteOutcome WriteScanFile(const CString& path, uint32_t expectedWidth, uint32_t expectedHeight,
                            uint32_t dpi) {
-    WriteOutcome outcome = Planned(path, expectedWidth, expectedHeight, dpi);
-    // Read again once the file is closed: what it records now, and for a
-    // swapped-in file one more check that the swap left it right.
-    const ScanOutcome after = ReadScanFile(path);
+    std::optional<ScanOutcome> readBack;
+    WriteOutcome outcome = Planned(path, expectedWidth, expectedHeight, dpi, readBack);
+    // What the file records now; for a swapped-in file one more check that
+    // the swap left it right.
+    const ScanOutcome after = readBack ? *readBack : ReadScanFile(path);
     if (after.failure == ScanFailure::None) outcome.recorded = after.recorded;
     if (outcome.reason == WriteReason::Written &&
         !ShowsWrittenDpi(after, expectedWidth, expectedHeight, dpi)) {

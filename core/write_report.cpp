@@ -39,6 +39,17 @@ std::optional<uint32_t> WritableDpi(std::u16string_view fieldText) {
     return value;
 }
 
+Text16 DpiFieldStart(std::optional<int32_t> medianDpi) {
+    if (!medianDpi || *medianDpi < 1 || static_cast<uint32_t>(*medianDpi) > MAX_WRITTEN_DPI) {
+        return Text16();
+    }
+    return UIntToText(static_cast<uint32_t>(*medianDpi));
+}
+
+bool WriteEnabled(bool readingFinished, std::u16string_view dpiField, size_t writableFiles) {
+    return readingFinished && writableFiles > 0 && WritableDpi(dpiField).has_value();
+}
+
 Text16 WriteQuestion(size_t fileCount, uint32_t dpi) {
     return u"将把 " + Count(fileCount) + u" 个文件记录的分辨率改为 " + UIntToText(dpi) +
            u" DPI。只改分辨率记录，图像本身不变。是否继续？";

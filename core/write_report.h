@@ -15,6 +15,12 @@
 // The DPI field's value when it enables writing: digits only, 1 to
 // MAX_WRITTEN_DPI; nullopt for anything else (empty included).
 std::optional<uint32_t> WritableDpi(std::u16string_view fieldText);
+// What the DPI field starts with: the median of the computed DPI, or
+// nothing when there is none or the field could not hold it.
+Text16 DpiFieldStart(std::optional<int32_t> medianDpi);
+// "写入" takes clicks once reading has finished, the field holds a DPI it
+// can write and at least one listed file may be written.
+bool WriteEnabled(bool readingFinished, std::u16string_view dpiField, size_t writableFiles);
 
 // "将把 200 个文件记录的分辨率改为 300 DPI。只改分辨率记录，图像本身不变。是否继续？"
 Text16 WriteQuestion(size_t fileCount, uint32_t dpi);

@@ -39,6 +39,26 @@ TEST(WriteDpiField, EnablesFromOneTo65535DigitsOnly) {
     }
 }
 
+TEST(WriteDpiField, StartsWithTheMedianItCanHold) {
+    EXPECT_EQ(Str(DpiFieldStart(332)), u"332");
+    EXPECT_EQ(Str(DpiFieldStart(1)), u"1");
+    EXPECT_EQ(Str(DpiFieldStart(65535)), u"65535");
+    EXPECT_EQ(Str(DpiFieldStart(std::nullopt)), u"");
+    EXPECT_EQ(Str(DpiFieldStart(0)), u"");
+    EXPECT_EQ(Str(DpiFieldStart(-5)), u"");
+    EXPECT_EQ(Str(DpiFieldStart(65536)), u"");
+}
+
+TEST(WriteDpiField, TheButtonNeedsTheReadingDoneADpiAndAFile) {
+    EXPECT_TRUE(WriteEnabled(true, u"300", 1));
+    EXPECT_TRUE(WriteEnabled(true, u"65535", 200));
+    EXPECT_FALSE(WriteEnabled(false, u"300", 200));
+    EXPECT_FALSE(WriteEnabled(true, u"300", 0));
+    EXPECT_FALSE(WriteEnabled(true, u"", 200));
+    EXPECT_FALSE(WriteEnabled(true, u"0", 200));
+    EXPECT_FALSE(WriteEnabled(true, u"65536", 200));
+}
+
 TEST(WriteQuestion, SaysHowManyFilesAndWhichDpi) {
     EXPECT_EQ(Str(WriteQuestion(200, 300)),
               u"将把 200 个文件记录的分辨率改为 300 DPI。只改分辨率记录，图像本身不变。是否继续？");
