@@ -218,8 +218,9 @@ class DirectoryAppender {
         int next = 0;  // the next fresh entry to place
         for (size_t i = 0; i < tableSize; i += 12) {
             const uint16_t tag = Tag(i);
-            for (; next < 3 && tags[next] < tag; ++next, out += 12)
+            for (; next < 3 && tags[next] < tag; ++next, out += 12) {
                 std::memcpy(out, fresh[next], 12);
+            }
             if (IsResolutionTag(tag)) continue;
             std::memcpy(out, m_table.data() + i, 12);
             out += 12;
