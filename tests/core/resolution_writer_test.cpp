@@ -367,6 +367,16 @@ TEST(ResolutionWriter, RefusesWhatItDoesNotWriteOrUnderstand) {
     }
 }
 
+// The field allows 1 to MAX_WRITTEN_DPI; anything else is never planned.
+TEST(ResolutionWriter, RefusesADpiNoRecordCanHold) {
+    const Bytes file = Jpeg({JfifSegment(1, 72, 72), FrameSegment(640, 480)});
+    for (const uint32_t dpi : {0u, MAX_WRITTEN_DPI + 1}) {
+        const ResolutionWritePlan planned = PlanFor(file, dpi);
+        EXPECT_EQ(planned.refusal, WriteRefusal::NotUnderstood) << dpi;
+        EXPECT_TRUE(planned.plan.changes.empty()) << dpi;
+    }
+}
+
 // Every file cut short and every byte flipped in turn: refused, or written
 // as it must be.
 TEST(ResolutionWriter, DamagedCopiesAreRefusedOrWrittenWhole) {
