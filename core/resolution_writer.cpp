@@ -12,8 +12,12 @@ namespace {
 constexpr size_t kMaxAppendedBytes = size_t{64} << 20;
 
 // round(dpi / 0.0254), in whole numbers: dpi * 10000 / 254 never ends in .5.
+// Only 1 DPI rounds to a density below 1 DPI (39 per metre), which reads as
+// none at all: it gets the nearest count that reads as 1 DPI.
 uint32_t PixelsPerMetre(uint32_t dpi) {
-    return (dpi * 10000u + 127u) / 254u;
+    constexpr uint32_t kLeastReadable = 40;
+    const uint32_t rounded = (dpi * 10000u + 127u) / 254u;
+    return rounded < kLeastReadable ? kLeastReadable : rounded;
 }
 
 void Put16(uint8_t* at, uint32_t value, bool bigEndian) {
@@ -214,8 +218,9 @@ class DirectoryAppender {
         int next = 0;  // the next fresh entry to place
         for (size_t i = 0; i < tableSize; i += 12) {
             const uint16_t tag = Tag(i);
-            for (; next < 3 && tags[next] < tag; ++next, out += 12)
+            for (; next < 3 && tags[next] < tag; ++next, out += 12) {
                 std::memcpy(out, fresh[next], 12);
+            }
             if (IsResolutionTag(tag)) continue;
             std::memcpy(out, m_table.data() + i, 12);
             out += 12;

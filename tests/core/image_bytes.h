@@ -158,13 +158,25 @@ inline Bytes ExifSegment(const Bytes& tiff) {
     Append(payload, tiff);
     return JpegSegment(0xE1, payload);
 }
-// A three-component frame.
-inline Bytes FrameSegment(uint16_t width, uint16_t height, uint8_t marker = 0xC0) {
+// A frame of `components` components, numbered from 1 (or, with three,
+// named 'R', 'G', 'B' when `rgbIds`).
+inline Bytes FrameSegment(uint16_t width, uint16_t height, uint8_t marker = 0xC0,
+                          uint8_t components = 3, bool rgbIds = false) {
     Bytes payload{8};
     Add16(payload, height, true);
     Add16(payload, width, true);
-    payload.insert(payload.end(), {3, 1, 0x22, 0, 2, 0x11, 1, 3, 0x11, 1});
+    payload.push_back(components);
+    for (uint8_t i = 0; i < components; ++i) {
+        const uint8_t id = rgbIds ? static_cast<uint8_t>("RGB"[i]) : static_cast<uint8_t>(i + 1);
+        payload.insert(payload.end(), {id, static_cast<uint8_t>(i == 0 ? 0x22 : 0x11),
+                                       static_cast<uint8_t>(i == 0 ? 0 : 1)});
+    }
     return JpegSegment(marker, payload);
+}
+// Adobe APP14: version 100, no flags, the colour transform (0 RGB or CMYK,
+// 1 YCbCr, 2 YCCK).
+inline Bytes AdobeSegment(uint8_t transform) {
+    return JpegSegment(0xEE, {'A', 'd', 'o', 'b', 'e', 0, 100, 0, 0, 0, 0, transform});
 }
 // An image editor's resolution resource: X and Y as 16.16 fixed point, per inch.
 inline Bytes PhotoshopSegment(uint16_t dpi) {

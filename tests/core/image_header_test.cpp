@@ -509,6 +509,46 @@ TEST(HeaderWalk, JpegLayoutTellsWhereEachRecordLives) {
     EXPECT_EQ(At(file, jpeg.scanOffset + 1), 0xDA);
 }
 
+// What a writer must know before it adds a JFIF header or trusts one.
+TEST(HeaderWalk, JpegColourMarkersAndRepeatedRecords) {
+    const Bytes jfif = JfifSegment(1, 72, 72);
+    const Bytes exif = ExifSegment(TiffStream(true, {{Rational(kXResolutionTag, 72)}}));
+    const struct {
+        const char* what;
+        Bytes file;
+        uint8_t components;
+        bool rgbIds;
+        int adobeTransform;
+        bool repeated;
+    } cases[] = {
+        {"YCbCr frame", Jpeg({jfif, FrameSegment(64, 48)}), 3, false, -1, false},
+        {"components named R, G, B", Jpeg({FrameSegment(64, 48, 0xC0, 3, true)}), 3, true, -1,
+         false},
+        {"CMYK with Adobe marker", Jpeg({AdobeSegment(0), FrameSegment(64, 48, 0xC2, 4)}), 4, false,
+         0, false},
+        {"the last Adobe marker counts",
+         Jpeg({AdobeSegment(0), AdobeSegment(2), FrameSegment(64, 48, 0xC0, 4)}), 4, false, 2,
+         false},
+        {"grey", Jpeg({FrameSegment(64, 48, 0xC0, 1)}), 1, false, -1, false},
+        {"two JFIF headers", Jpeg({jfif, jfif, FrameSegment(64, 48)}), 3, false, -1, true},
+        {"JFIF header too short",
+         Jpeg({JpegSegment(0xE0, {'J', 'F', 'I', 'F', 0, 1}), FrameSegment(64, 48)}), 3, false, -1,
+         true},
+        {"two EXIF blocks", Jpeg({exif, exif, FrameSegment(64, 48)}), 3, false, -1, true},
+        {"JFXX extension is no second header",
+         Jpeg({jfif, JpegSegment(0xE0, {'J', 'F', 'X', 'X', 0, 0x10}), FrameSegment(64, 48)}), 3,
+         false, -1, false},
+    };
+    for (const auto& c : cases) {
+        const ImageHeader header = Walk(c.file);
+        ASSERT_EQ(header.fault, HeaderFault::None) << c.what;
+        EXPECT_EQ(header.jpeg.components, c.components) << c.what;
+        EXPECT_EQ(header.jpeg.rgbComponentIds, c.rgbIds) << c.what;
+        EXPECT_EQ(header.jpeg.adobeTransform, c.adobeTransform) << c.what;
+        EXPECT_EQ(header.jpeg.repeatedRecord, c.repeated) << c.what;
+    }
+}
+
 TEST(HeaderWalk, TiffLayoutListsEveryPageWithItsEntries) {
     const std::vector<TiffPage> pages = {
         ScanPage(640, 480, 300),

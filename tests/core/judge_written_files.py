@@ -1,0 +1,269 @@
+#!/usr/bin/env python3
+"""Writes a DPI into files made by ImageMagick and exiftool, through the
+resolution writer (write_resolution_tool IN OUT DPI), and lets other programs
+judge the results: ImageMagick's density and pixel signature, Pillow's dpi
+and pixels, exiftool's resolution tags and validation warnings, jpeginfo,
+pngcheck and tiffinfo. Exit 77 when a judge is not installed."""
+import json
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+
+TOOL = sys.argv[1]
+DPIS = (300,)
+PYTHON = "/usr/bin/python3"  # Debian's, with python3-pil
+CONVERT = shutil.which("magick") or shutil.which("convert")
+IDENTIFY_COMMAND = ["magick", "identify"] if shutil.which("magick") else ["identify"]
+JUDGES = ["exiftool", "jpeginfo", "pngcheck", "tiffinfo", "tiffcp", IDENTIFY_COMMAND[0]]
+
+
+def run(*args, check=True):
+    result = subprocess.run(args, capture_output=True, text=True, errors="replace")
+    if check and result.returncode != 0:
+        raise RuntimeError(f"{' '.join(args)}: {result.stderr.strip()}")
+    return result
+
+
+def convert(out, *options, size="64x48"):
+    run(CONVERT, "-size", size, "gradient:red-blue", "-depth", "8", *options, out)
+
+
+def exiftool(path, *options):
+    run("exiftool", "-q", "-overwrite_original", *options, path)
+
+
+def photoshop_segment(dpi):
+    """APP13 with an image editor's resolution resource, per inch."""
+    resource = struct.pack(">IHH", dpi << 16, 1, 2) * 2
+    payload = (b"Photoshop 3.0\0" + b"8BIM\x04\x04\0\0" + struct.pack(">I", 0) +
+               b"8BIM\x03\xed\0\0" + struct.pack(">I", len(resource)) + resource)
+    return b"\xff\xed" + struct.pack(">H", len(payload) + 2) + payload
+
+
+def insert_after_first_segment(path, segment):
+    data = open(path, "rb").read()
+    first_end = 4 + struct.unpack(">H", data[4:6])[0]
+    open(path, "wb").write(data[:first_end] + segment + data[first_end:])
+
+
+def make_files(folder):
+    """(name, what the writer must do: 'in-place', 'grown' or 'refused ...')."""
+    def at(name):
+        return os.path.join(folder, name)
+    inch = ["-density", "72", "-units", "PixelsPerInch"]
+    files = []
+
+    convert(at("jfif.jpg"), *inch)
+    files.append(("jfif.jpg", "in-place"))
+    for order in ("MM", "II"):
+        name = f"exif_{order}_only.jpg"
+        convert(at(name))
+        exiftool(at(name), "-JFIF:all=", f"-ExifByteOrder={order}", "-XResolution=180",
+                 "-YResolution=180", "-ResolutionUnit=inches", "-Orientation#=6",
+                 "-Artist=Tarvex test")
+        files.append((name, "grown"))
+    convert(at("jfif_exif.jpg"), *inch)
+    exiftool(at("jfif_exif.jpg"), "-ExifByteOrder=II", "-XResolution=96", "-YResolution=96",
+             "-ResolutionUnit=cm")
+    files.append(("jfif_exif.jpg", "in-place"))
+    convert(at("exif_no_resolution.jpg"), *inch)
+    exiftool(at("exif_no_resolution.jpg"), "-Artist=Tarvex test")
+    files.append(("exif_no_resolution.jpg", "in-place"))
+    convert(at("bare.jpg"))
+    exiftool(at("bare.jpg"), "-all=")
+    files.append(("bare.jpg", "grown"))
+    convert(at("progressive.jpg"), "-interlace", "JPEG", *inch)
+    files.append(("progressive.jpg", "in-place"))
+    convert(at("progressive_bare.jpg"), "-interlace", "JPEG")
+    exiftool(at("progressive_bare.jpg"), "-all=")
+    files.append(("progressive_bare.jpg", "grown"))
+    convert(at("cmyk.jpg"), "-colorspace", "CMYK", *inch)
+    files.append(("cmyk.jpg", "in-place"))
+    convert(at("cmyk_no_jfif.jpg"), "-colorspace", "CMYK", "-interlace", "JPEG")
+    exiftool(at("cmyk_no_jfif.jpg"), "-JFIF:all=")
+    files.append(("cmyk_no_jfif.jpg", "grown"))
+    convert(at("photoshop.jpg"), *inch)
+    insert_after_first_segment(at("photoshop.jpg"), photoshop_segment(72))
+    files.append(("photoshop.jpg", "in-place"))
+
+    no_phys = ["-define", "png:exclude-chunks=date,time,pHYs"]
+    convert(at("no_phys.png"), *no_phys, "-units", "Undefined")
+    files.append(("no_phys.png", "grown"))
+    convert(at("phys.png"), "-define", "png:exclude-chunks=date,time", *inch)
+    files.append(("phys.png", "in-place"))
+    run(CONVERT, "-size", "64x48", "gradient:red-blue", "-depth", "16", *no_phys, "-units",
+        "Undefined", "-set", "comment", "a scan", at("sixteen_bit.png"))
+    files.append(("sixteen_bit.png", "grown"))
+
+    for order, endian in (("II", "lsb"), ("MM", "msb")):
+        convert(at(f"{order}.tif"), "-define", f"tiff:endian={endian}", *inch)
+        files.append((f"{order}.tif", "in-place"))
+        convert(at(f"{order}_no_resolution.tif"), "-define", f"tiff:endian={endian}",
+                "-compress", "LZW")
+        files.append((f"{order}_no_resolution.tif", "grown"))
+    run("tiffcp", "-L", at("II.tif"), at("II_no_resolution.tif"), at("two_pages.tif"))
+    files.append(("two_pages.tif", "grown"))
+    run("tiffcp", "-B", at("MM_no_resolution.tif"), at("MM.tif"), at("MM_no_resolution.tif"),
+        at("three_pages.tif"))
+    files.append(("three_pages.tif", "grown"))
+
+    convert(at("v5.bmp"), *inch)
+    files.append(("v5.bmp", "in-place"))
+    convert("BMP3:" + at("v3.bmp"), *inch)
+    files.append(("v3.bmp", "in-place"))
+    convert("BMP2:" + at("os2.bmp"))
+    files.append(("os2.bmp", "refused no-resolution-record"))
+    convert(at("scan.gif"))
+    files.append(("scan.gif", "refused no-resolution-record"))
+    return files
+
+
+def identify(path):
+    """(x, y, units, signature) for each frame."""
+    out = run(*IDENTIFY_COMMAND, "-format", "%x %y %U %#\n", path).stdout
+    return [tuple(line.split()) for line in out.splitlines() if line.strip()]
+
+
+PILLOW_SCRIPT = """
+import hashlib, json, sys
+from PIL import Image, ImageSequence
+frames = []
+with Image.open(sys.argv[1]) as image:
+    for frame in ImageSequence.Iterator(image):
+        dpi = frame.info.get("dpi")
+        frames.append({"size": list(frame.size), "mode": frame.mode,
+                       "dpi": None if dpi is None else [float(v) for v in dpi],
+                       "pixels": hashlib.sha256(frame.tobytes()).hexdigest()})
+print(json.dumps(frames))
+"""
+
+
+def pillow(path):
+    """Each frame's size, mode, dpi and a digest of its pixels."""
+    return json.loads(run(PYTHON, "-c", PILLOW_SCRIPT, path).stdout)
+
+
+def exif_warnings(path):
+    out = run("exiftool", "-a", "-G1", "-s", "-validate", "-warning", path, check=False).stdout
+    return {line for line in out.splitlines() if "Validate" not in line}
+
+
+def exif_resolutions(path):
+    """Every resolution tag exiftool finds, but a JPEG thumbnail's (IFD1)."""
+    out = run("exiftool", "-a", "-G1", "-s", "-n", "-XResolution", "-YResolution",
+              "-ResolutionUnit", "-PixelsPerUnitX", "-PixelsPerUnitY", "-PixelUnits", path).stdout
+    tags = []
+    for line in out.splitlines():
+        group, tag, value = line.split(None, 2)
+        if group != "[IFD1]" or not path.endswith(".jpg"):
+            tags.append((group, tag, value.lstrip(": ")))
+    return tags
+
+
+def format_check(path):
+    """The format's own checker: None when it is content, else what it says."""
+    if path.endswith(".jpg"):
+        result = run("jpeginfo", "-c", path, check=False)
+        return None if result.returncode == 0 and "[OK]" in result.stdout else result.stdout
+    if path.endswith(".png"):
+        result = run("pngcheck", path, check=False)
+        return None if result.returncode == 0 else result.stdout
+    if path.endswith(".tif"):
+        result = run("tiffinfo", path, check=False)
+        return None if result.returncode == 0 else result.stderr
+    return None
+
+
+def near(value, wanted, tolerance=0.02):
+    return abs(float(value) - wanted) <= tolerance
+
+
+def judge(original, written, dpi):
+    """What the judges object to in `written`, compared with `original`."""
+    try:
+        return judge_readable(original, written, dpi)
+    except (RuntimeError, ValueError) as error:  # a judge could not read it
+        return [str(error)]
+
+
+def judge_readable(original, written, dpi):
+    faults = []
+    before, after = identify(original), identify(written)
+    if [f[3] for f in before] != [f[3] for f in after]:
+        faults.append("ImageMagick: pixel signature changed")
+    for x, y, units, _ in after:
+        scale = 2.54 if units == "PixelsPerCentimeter" else 1.0
+        if units not in ("PixelsPerInch", "PixelsPerCentimeter") or not (
+                near(float(x) * scale, dpi) and near(float(y) * scale, dpi)):
+            faults.append(f"ImageMagick reads {x} {y} {units}")
+    pillow_before, pillow_after = pillow(original), pillow(written)
+    if [(f["size"], f["mode"], f["pixels"]) for f in pillow_before] != \
+            [(f["size"], f["mode"], f["pixels"]) for f in pillow_after]:
+        faults.append("Pillow: frames, sizes or pixels changed")
+    for frame in pillow_after:
+        # A PNG or BMP holds pixels per metre: 299.9994 for 300.
+        if frame["dpi"] is None or not all(near(v, dpi) for v in frame["dpi"]):
+            faults.append(f"Pillow reads dpi {frame['dpi']}")
+    new_warnings = exif_warnings(written) - exif_warnings(original)
+    if new_warnings:
+        faults.append(f"exiftool warns: {sorted(new_warnings)}")
+    for group, tag, value in exif_resolutions(written):
+        wanted = {"ResolutionUnit": 2, "PixelUnits": 1}.get(tag)
+        if wanted is None:
+            wanted = dpi / 0.0254 if tag.startswith("PixelsPerUnit") else dpi
+            ok = near(value, wanted, 0.5 if tag.startswith("PixelsPerUnit") else 0.001)
+        else:
+            # JFIF's unit 1 is inches too.
+            ok = int(value) == wanted or (group == "[JFIF]" and int(value) == 1)
+        if not ok:
+            faults.append(f"exiftool reads {group} {tag} {value}")
+    said = format_check(written)
+    if said is not None and format_check(original) is None:
+        faults.append(f"format check: {said.strip()}")
+    return faults
+
+
+def write(path, out, dpi):
+    result = run(TOOL, path, out, str(dpi), check=False)
+    words = result.stdout.split()
+    if result.returncode == 3:
+        return " ".join(words)
+    if result.returncode != 0:
+        raise RuntimeError(result.stderr)
+    return words[3]
+
+
+def main():
+    missing = [judge for judge in JUDGES if shutil.which(judge) is None]
+    if CONVERT is None or missing or not os.path.exists(PYTHON) or \
+            run(PYTHON, "-c", "import PIL", check=False).returncode != 0:
+        print(f"skipped: judges missing ({' '.join(missing) or 'ImageMagick or Pillow'})")
+        return 77
+    failures = 0
+    with tempfile.TemporaryDirectory() as folder:
+        for name, expected in make_files(folder):
+            path = os.path.join(folder, name)
+            for dpi in DPIS:
+                out = os.path.join(folder, f"{dpi}-{name}")
+                outcome = write(path, out, dpi)
+                faults = [] if outcome == expected else [f"{outcome}, not {expected}"]
+                if outcome in ("in-place", "grown"):
+                    faults += judge(path, out, dpi)
+                    # Written once, every record is there: a second write stays in place.
+                    again = write(out, out + ".again", 217)
+                    if again != "in-place":
+                        faults.append(f"second write {again}")
+                    else:
+                        faults += judge(out, out + ".again", 217)
+                print(f"{name} at {dpi} DPI: {outcome}" +
+                      "".join(f"\n  FAULT {fault}" for fault in faults))
+                failures += bool(faults)
+    print(f"{failures} failure(s)")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
