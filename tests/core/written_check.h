@@ -170,7 +170,8 @@ inline std::string CheckWrite(const uint8_t* original, size_t size,
     uint64_t at = 0;  // in the result
     const auto keptSpan = [&](uint64_t end) {
         const uint64_t length = end - kept;
-        const bool same = std::memcmp(original + kept, result.data() + at, length) == 0;
+        const bool same =
+            std::memcmp(original + kept, result.data() + at, static_cast<size_t>(length)) == 0;
         at += length;
         return same;
     };
