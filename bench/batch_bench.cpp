@@ -5,23 +5,31 @@
 // says "关闭" again and it says it has read every file (seen by polling on a
 // thread timer, so within about one timer period). Prints per drop
 //   batch_drop=<n> open_ms=<window up> filled_ms=<all rows read>
-//     ui_cpu_ms=<window thread's CPU> rows=<count> first=<cells> last=<cells>
+//     ui_cpu_ms=<window thread's CPU> process_cpu_ms=<all threads' CPU>
+//     rows=<count> first=<cells> last=<cells>
 // and then where one file's reading goes, on this thread, as the mean over
 // the first kPartFiles files of FOLDER, in milliseconds a file:
 //   read_ms=<ReadScanFile, as the batch window's worker reads>
 //   factory_ms=<a new codec factory>
 //   decoder_ms=<decoder, frame, size and resolution from one shared factory>
 //   open_ms=<opening the file and reading its first 4 KiB>
+// and what the window does once before its first row, over all of FOLDER,
+// in milliseconds:
+//   extensions_ms=<the codecs' file extensions> collect_ms=<the folder listed>
+//   sort_ms=<the names put in natural order with StrCmpLogicalW>
 // Row 2 holds 21 cm of width (A4 at 300 DPI: 2480 pixels).
 #include <wincodec.h>
 #include <windows.h>
 // The list view's messages; after windows.h.
 #include <commctrl.h>
+#include <shlwapi.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "batch_files.h"
 #include "calculator_dlg.h"
 #include "com_ptr.h"
 #include "foreign_file_list.h"
@@ -48,6 +56,7 @@ ForeignFileList* g_foreign = nullptr;
 LARGE_INTEGER g_start{};
 double g_openMs = -1;
 ULONGLONG g_uiCpuStart = 0;
+ULONGLONG g_processCpuStart = 0;
 
 double MillisecondsSince(LARGE_INTEGER from) {
     LARGE_INTEGER now, frequency;
@@ -57,14 +66,22 @@ double MillisecondsSince(LARGE_INTEGER from) {
            static_cast<double>(frequency.QuadPart);
 }
 
+ULONGLONG Value(FILETIME time) {
+    return (static_cast<ULONGLONG>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+}
+
 // CPU time (user and kernel) of the calling thread, in 100 ns units.
 ULONGLONG ThreadCpu() {
     FILETIME created, exited, kernel, user;
     GetThreadTimes(GetCurrentThread(), &created, &exited, &kernel, &user);
-    auto value = [](FILETIME t) {
-        return (static_cast<ULONGLONG>(t.dwHighDateTime) << 32) | t.dwLowDateTime;
-    };
-    return value(kernel) + value(user);
+    return Value(kernel) + Value(user);
+}
+
+// The same for the whole process: the window's thread, the worker and Wine's own.
+ULONGLONG ProcessCpu() {
+    FILETIME created, exited, kernel, user;
+    GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user);
+    return Value(kernel) + Value(user);
 }
 
 std::wstring Text(HWND dlg, int id) {
@@ -117,10 +134,12 @@ void CALLBACK Poll(HWND, UINT, UINT_PTR timer, DWORD) {
     if (Text(batch, IDCANCEL) != L"关闭" || Text(batch, IDC_BATCH_READ_COUNT) != done) return;
     const double filledMs = MillisecondsSince(g_start);
     const double uiCpuMs = static_cast<double>(ThreadCpu() - g_uiCpuStart) / 10000.0;
+    const double processCpuMs = static_cast<double>(ProcessCpu() - g_processCpuStart) / 10000.0;
     KillTimer(nullptr, timer);
     std::printf(
-        "batch_drop=%d open_ms=%.1f filled_ms=%.1f ui_cpu_ms=%.1f rows=%d first=%s last=%s\n",
-        ++g_dropsDone, g_openMs, filledMs, uiCpuMs, rows, RowText(list, 0).c_str(),
+        "batch_drop=%d open_ms=%.1f filled_ms=%.1f ui_cpu_ms=%.1f process_cpu_ms=%.1f rows=%d "
+        "first=%s last=%s\n",
+        ++g_dropsDone, g_openMs, filledMs, uiCpuMs, processCpuMs, rows, RowText(list, 0).c_str(),
         RowText(list, rows - 1).c_str());
     std::fflush(stdout);
     if (g_dropsDone == g_drops) MeasureReading();
@@ -143,6 +162,7 @@ void CALLBACK StartDrop(HWND, UINT, UINT_PTR timer, DWORD) {
     g_openMs = -1;
     const POINTL point{10, 10};
     g_uiCpuStart = ThreadCpu();
+    g_processCpuStart = ProcessCpu();
     QueryPerformanceCounter(&g_start);
     DWORD effect = DROPEFFECT_COPY;
     g_dialog->DropTarget().DragEnter(g_foreign->Proxy(), MK_LBUTTON, point, &effect);
@@ -193,6 +213,23 @@ ComPtr<IWICImagingFactory> NewFactory() {
 // The parts of one file's reading, each alone, on the window's thread
 // (the worker reads the same way on its own).
 void MeasureReading() {
+    LARGE_INTEGER start;
+    QueryPerformanceCounter(&start);
+    const CString extensions = DecoderExtensions();
+    const double extensionsMs = MillisecondsSince(start);
+    CPathList dropped;
+    dropped.Add(g_folder.c_str(), g_folder.size());
+    QueryPerformanceCounter(&start);
+    const CollectedFiles collected = CollectDroppedFiles(dropped, extensions);
+    const double collectMs = MillisecondsSince(start);
+    std::vector<LPCWSTR> names;
+    for (size_t i = 0; i < collected.names.GetCount(); ++i) names.push_back(collected.names[i]);
+    QueryPerformanceCounter(&start);
+    std::stable_sort(names.begin(), names.end(),
+                     [](LPCWSTR a, LPCWSTR b) { return StrCmpLogicalW(a, b) < 0; });
+    std::printf("extensions_ms=%.1f collect_ms=%.1f sort_ms=%.1f names=%zu\n", extensionsMs,
+                collectMs, MillisecondsSince(start), names.size());
+
     std::vector<std::wstring> files = FilesOf(g_folder);
     if (files.size() > kPartFiles) files.resize(kPartFiles);
     if (files.empty()) return;

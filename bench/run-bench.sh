@@ -67,7 +67,7 @@ batch_bench() {
   done
   python3 - "$out" "$batch_rounds" <<'PY'
 import re, statistics, sys
-identify, first, later, ui, parts = [], [], [], [], {}
+identify, first, second, ui, cpu, parts, once = [], [], [], [], [], {}, {}
 for line in open(sys.argv[1], encoding="utf-8"):
     fields = dict(re.findall(r"(\w+)=(\S+)", line))
     if "identify_us" in fields:
@@ -75,29 +75,34 @@ for line in open(sys.argv[1], encoding="utf-8"):
         if fields["lines"] != "1000":
             print(f"  warning: identify gave {fields['lines']} lines of 2480 3508 300 300")
     elif "batch_drop" in fields:
-        (first if fields["batch_drop"] == "1" else later).append(float(fields["filled_ms"]))
+        (first if fields["batch_drop"] == "1" else second).append(float(fields["filled_ms"]))
         ui.append(float(fields["ui_cpu_ms"]))
+        cpu.append(float(fields["process_cpu_ms"]))
         if fields["rows"] != "1000" or fields["last"] != "page1000.jpg|2480×3508|300|300|一致":
             print(f"  warning: the batch window showed {fields['rows']} rows, last {fields['last']}")
     else:
-        for name in ("read", "factory", "decoder", "open"):
-            if f"{name}_ms" in fields:
-                parts.setdefault(name, []).append(float(fields[f"{name}_ms"]))
-if not identify or not first or not later:
+        for name, value in fields.items():
+            if name.endswith("_ms"):
+                (once if name in ("extensions_ms", "collect_ms", "sort_ms") else parts) \
+                    .setdefault(name[:-3], []).append(float(value))
+if not identify or not first or not second:
     sys.exit("batch drop: no figures")
-i, f, l = statistics.median(identify), statistics.median(first), statistics.median(later)
+i, f, s = statistics.median(identify), statistics.median(first), statistics.median(second)
 print(f"folder of 1000 A4 JPEG pages, drop to last row ({sys.argv[2]} rounds, medians):")
-print(f"  identify -ping {i:.0f} ms; Tarvex first drop in a process {f:.0f} ms, "
-      f"ratio {f / i:.2f}; second drop {l:.0f} ms, ratio {l / i:.2f} (goal <= 1.00)")
-print(f"  every Tarvex drop (ms): {' '.join(f'{t:.0f}' for t in first + later)}; "
-      f"every identify (ms): {' '.join(f'{t:.0f}' for t in identify)}")
-print(f"  window thread's CPU per drop: {statistics.median(ui):.0f} ms (median)")
-print(f"  per file: identify {i / 1000:.3f} ms, Tarvex {l / 1000:.3f} ms")
+print(f"  identify -ping {i:.0f} ms; Tarvex first drop in a process {f:.0f} ms, ratio {f / i:.2f};"
+      f" second drop {s:.0f} ms, ratio {s / i:.2f} (goal <= 1.00)")
+print(f"  Tarvex drops (ms): first {' '.join(f'{t:.0f}' for t in first)}, "
+      f"second {' '.join(f'{t:.0f}' for t in second)}; identify (ms): "
+      f"{' '.join(f'{t:.0f}' for t in identify)}")
+print(f"  CPU per drop: window thread {statistics.median(ui):.0f} ms, "
+      f"whole process {statistics.median(cpu):.0f} ms (medians)")
+med = lambda d: ", ".join(f"{name} {statistics.median(v):.3g}" for name, v in d.items())
 if parts:
-    print("  where one file's reading goes (ms a file, means over 50 files on one thread): " +
-          ", ".join(f"{name} {statistics.median(v):.3f}" for name, v in parts.items()))
+    print(f"  one file's reading alone (ms a file, 50 files, one thread): {med(parts)}")
     print("    read: the worker's own read; factory: a new codec factory;")
     print("    decoder: decoder, frame, size, resolution from one factory; open: open + 4 KiB")
+if once:
+    print(f"  once before the first row (ms): {med(once)}")
 PY
   rm -rf "$book" "$out" "$out.identify"
 }
