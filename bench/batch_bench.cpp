@@ -5,7 +5,8 @@
 // says "关闭" again and it says it has read every file (seen by polling on a
 // thread timer, so within about one timer period). Prints per drop
 //   batch_drop=<n> open_ms=<window up> filled_ms=<all rows read>
-//     ui_cpu_ms=<window thread's CPU> process_cpu_ms=<all threads' CPU>
+//     ui_cpu_ms=<window thread's CPU, the polling's left out>
+//     process_cpu_ms=<all threads' CPU>
 //     rows=<count> first=<cells> last=<cells>
 // and then where one file's reading goes, on this thread, as the mean over
 // the first kPartFiles files of FOLDER, in milliseconds a file:
@@ -57,6 +58,7 @@ LARGE_INTEGER g_start{};
 double g_openMs = -1;
 ULONGLONG g_uiCpuStart = 0;
 ULONGLONG g_processCpuStart = 0;
+ULONGLONG g_pollCpu = 0;  // the polling's own share of the window thread's CPU
 
 double MillisecondsSince(LARGE_INTEGER from) {
     LARGE_INTEGER now, frequency;
@@ -124,16 +126,24 @@ std::string RowText(HWND list, int row) {
 void CALLBACK StartDrop(HWND, UINT, UINT_PTR, DWORD);
 void MeasureReading();
 
+bool PollOnce(UINT_PTR timer);
+
 void CALLBACK Poll(HWND, UINT, UINT_PTR timer, DWORD) {
+    const ULONGLONG start = ThreadCpu();
+    if (PollOnce(timer)) g_pollCpu += ThreadCpu() - start;
+}
+
+// True while the reading goes on.
+bool PollOnce(UINT_PTR timer) {
     const HWND batch = BatchWindow();
-    if (batch == nullptr) return;
+    if (batch == nullptr) return true;
     if (g_openMs < 0) g_openMs = MillisecondsSince(g_start);
     const HWND list = GetDlgItem(batch, IDC_BATCH_LIST);
     const int rows = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
     const std::wstring done = L"已读 " + std::to_wstring(rows) + L" / " + std::to_wstring(rows);
-    if (Text(batch, IDCANCEL) != L"关闭" || Text(batch, IDC_BATCH_READ_COUNT) != done) return;
+    if (Text(batch, IDCANCEL) != L"关闭" || Text(batch, IDC_BATCH_READ_COUNT) != done) return true;
     const double filledMs = MillisecondsSince(g_start);
-    const double uiCpuMs = static_cast<double>(ThreadCpu() - g_uiCpuStart) / 10000.0;
+    const double uiCpuMs = static_cast<double>(ThreadCpu() - g_uiCpuStart - g_pollCpu) / 10000.0;
     const double processCpuMs = static_cast<double>(ProcessCpu() - g_processCpuStart) / 10000.0;
     KillTimer(nullptr, timer);
     std::printf(
@@ -145,6 +155,7 @@ void CALLBACK Poll(HWND, UINT, UINT_PTR timer, DWORD) {
     if (g_dropsDone == g_drops) MeasureReading();
     PostMessageW(batch, WM_COMMAND, IDCANCEL, 0);
     SetTimer(nullptr, 0, kStartDelayMs, &StartDrop);
+    return false;
 }
 
 void CALLBACK StartDrop(HWND, UINT, UINT_PTR timer, DWORD) {
@@ -163,6 +174,7 @@ void CALLBACK StartDrop(HWND, UINT, UINT_PTR timer, DWORD) {
     const POINTL point{10, 10};
     g_uiCpuStart = ThreadCpu();
     g_processCpuStart = ProcessCpu();
+    g_pollCpu = 0;
     QueryPerformanceCounter(&g_start);
     DWORD effect = DROPEFFECT_COPY;
     g_dialog->DropTarget().DragEnter(g_foreign->Proxy(), MK_LBUTTON, point, &effect);
