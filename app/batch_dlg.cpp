@@ -180,6 +180,8 @@ void CBatchDlg::AddFiles(const CPathList& dropped) {
         m_order.push_back(m_outcomes.size() - 1);
         ++added;
     }
+    // A new reading: the last write's outcome stays in its rows only.
+    if (added > 0) m_writeJobs.clear();
     Refresh(true);
     if (added > 0) StartReading();
 }
@@ -377,10 +379,12 @@ void CBatchDlg::Refresh(bool rowsAdded) {
     summary.append(u"\r\n");
     summary.append(SummaryLine(*m_check, m_nUnlisted));
     SetDlgItemText(IDC_BATCH_SUMMARY, Chars(summary));
-    const size_t done = m_bWriting ? written : m_nRead;
-    const size_t total = m_bWriting ? toWrite : m_outcomes.size();
+    // The worker's last run shows its progress: a write's until files come.
+    const bool wrote = toWrite != 0;
+    const size_t done = wrote ? written : m_nRead;
+    const size_t total = wrote ? toWrite : m_outcomes.size();
     SetDlgItemText(IDC_BATCH_READ_COUNT,
-                   Chars(m_bWriting ? WriteProgressText(done, total) : ProgressText(done, total)));
+                   Chars(wrote ? WriteProgressText(done, total) : ProgressText(done, total)));
     m_progress.SetRange32(0, static_cast<int>(total));
     m_progress.SetPos(static_cast<int>(done));
 
