@@ -274,12 +274,16 @@ TEST(BatchWrite, EscStopsAWriteAfterTheCurrentFileAndClosingStopsItFirst) {
     });
     steps.push_back([&](HWND dlg) {
         EXPECT_EQ(Text(dlg, IDCANCEL), L"停止");
+        // A drop while writing leaves the list alone.
+        auto* window = static_cast<CBatchDlg*>(CWnd::FromHandlePermanent(dlg));
+        window->OnFilesDropped(Paths({Source(L"jfif.jpg")}), DropDelivery::Posted);
         PostKey(List(dlg), VK_ESCAPE);
         run.waitForIdle = true;
     });
     steps.push_back([&](HWND dlg) {
         EXPECT_TRUE(IsWindowVisible(dlg)) << "Esc while writing only stops";
         EXPECT_EQ(Utf8(Text(dlg, IDC_BATCH_SUMMARY).substr(0, 6)), Utf8(L"写入已停止："));
+        EXPECT_EQ(Rows(dlg).size(), files.paths.size());
         for (const auto& row : Rows(dlg)) shownWritten += row[4] == L"已写入 300 DPI";
         PostKey(List(dlg), VK_ESCAPE);
     });
