@@ -23,7 +23,10 @@ class PlainArray {
 
     PlainArray() = default;
     PlainArray(const T* data, size_t count) { append(data, count); }
-    PlainArray(std::basic_string_view<T> values) : PlainArray(values.data(), values.size()) {}
+    // Views only for element types a string view can hold: merely considering
+    // one for any other makes some compilers complete a view the library forbids.
+    template <typename U = T, typename = std::enable_if_t<std::is_trivial_v<U>>>
+    PlainArray(std::basic_string_view<U> values) : PlainArray(values.data(), values.size()) {}
     // Up to the first zero, like a literal.
     PlainArray(const T* text) : PlainArray(std::basic_string_view<T>(text)) {}
     PlainArray(size_t count, T value) { append(count, value); }
@@ -57,7 +60,11 @@ class PlainArray {
     T* end() { return m_data + m_size; }
     const T* begin() const { return m_data; }
     const T* end() const { return m_data + m_size; }
-    operator std::basic_string_view<T>() const { return {data(), m_size}; }
+    template <typename U = T,
+              typename = std::enable_if_t<std::is_same_v<U, T> && std::is_trivial_v<U>>>
+    operator std::basic_string_view<U>() const {
+        return {data(), m_size};
+    }
 
     void reserve(size_t capacity) {
         if (m_data != nullptr && capacity <= m_capacity) return;
