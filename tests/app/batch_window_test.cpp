@@ -21,6 +21,7 @@
 #include "calculator_dlg.h"
 #include "dialog_script.h"
 #include "file_data_object.h"
+#include "foreign_file_list.h"
 #include "gdi_count.h"
 #include "keyboard.h"
 #include "resource.h"
@@ -604,49 +605,6 @@ TEST(BatchWindow, FiftyOpeningsLeakNoWindowsGdiObjectsOrThreads) {
 }
 
 // ------------------------------------------------------------ from the main window
-
-// A data object living on a thread of its own, as one from another program
-// lives in that program: the main window reaches it through a proxy.
-class ForeignFileList {
-   public:
-    explicit ForeignFileList(std::vector<std::wstring> paths) : m_paths(std::move(paths)) {
-        m_ready = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-        m_thread = CreateThread(nullptr, 0, &Serve, this, 0, &m_threadId);
-        WaitForSingleObject(m_ready, INFINITE);
-        CoGetInterfaceAndReleaseStream(m_stream, IID_IDataObject,
-                                       reinterpret_cast<void**>(&m_proxy));
-    }
-    ~ForeignFileList() {
-        if (m_proxy != nullptr) m_proxy->Release();
-        PostThreadMessageW(m_threadId, WM_QUIT, 0, 0);
-        WaitForSingleObject(m_thread, INFINITE);
-        CloseHandle(m_thread);
-        CloseHandle(m_ready);
-    }
-    IDataObject* Proxy() const { return m_proxy; }
-
-   private:
-    static DWORD WINAPI Serve(void* self) {
-        auto* list = static_cast<ForeignFileList*>(self);
-        CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-        IDataObject* data = NewFileListData(list->m_paths);
-        CoMarshalInterThreadInterfaceInStream(IID_IDataObject, data, &list->m_stream);
-        MSG msg;
-        PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE);  // the queue exists before we say so
-        SetEvent(list->m_ready);
-        while (GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchMessageW(&msg);
-        data->Release();
-        CoUninitialize();
-        return 0;
-    }
-
-    std::vector<std::wstring> m_paths;
-    HANDLE m_ready = nullptr;
-    HANDLE m_thread = nullptr;
-    DWORD m_threadId = 0;
-    IStream* m_stream = nullptr;
-    IDataObject* m_proxy = nullptr;
-};
 
 class MainDlg : public CCalculatorDlg {
    public:
