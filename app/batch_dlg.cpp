@@ -130,7 +130,9 @@ LRESULT CBatchDlg::OnPostedDrop(WPARAM, LPARAM) {
 void CBatchDlg::AddFiles(const CPathList& dropped) {
     const CollectedFiles files = CollectDroppedFiles(dropped, m_strExtensions);
     m_nUnlisted += files.unlisted;
-    // The rows listed so far by path, to find each new file among them.
+    // The rows listed so far and the drop's files, each by path, to find each
+    // new file among the listed ones and among the drop's own (a file dropped
+    // and inside a dropped folder too).
     PlainArray<size_t> listed = m_order;
     MergeSort(
         listed,
@@ -139,10 +141,24 @@ void CBatchDlg::AddFiles(const CPathList& dropped) {
             return ComparePaths(paths[a], paths.LengthOf(a), paths[b], paths.LengthOf(b)) < 0;
         },
         this);
-    size_t added = 0;
-    for (size_t i = 0; i < files.paths.GetCount(); ++i) {
-        const LPCWSTR path = files.paths[i];
-        const size_t length = files.paths.LengthOf(i);
+    PlainArray<size_t> fresh;
+    for (size_t i = 0; i < files.paths.GetCount(); ++i) fresh.push_back(i);
+    MergeSort(
+        fresh,
+        [](const void* collected, size_t a, size_t b) {
+            const CPathList& paths = static_cast<const CollectedFiles*>(collected)->paths;
+            return ComparePaths(paths[a], paths.LengthOf(a), paths[b], paths.LengthOf(b)) < 0;
+        },
+        &files);
+    PlainArray<size_t> added;
+    for (size_t k = 0; k < fresh.size(); ++k) {
+        const LPCWSTR path = files.paths[fresh[k]];
+        const size_t length = files.paths.LengthOf(fresh[k]);
+        // The sort is stable: of one path twice, the first dropped stays.
+        if (k > 0 && ComparePaths(files.paths[fresh[k - 1]], files.paths.LengthOf(fresh[k - 1]),
+                                  path, length) == 0) {
+            continue;
+        }
         size_t low = 0, high = listed.size();
         while (low < high) {
             const size_t middle = low + (high - low) / 2;
@@ -157,18 +173,30 @@ void CBatchDlg::AddFiles(const CPathList& dropped) {
             ComparePaths(m_paths[listed[low]], m_paths.LengthOf(listed[low]), path, length) == 0) {
             continue;
         }
+        added.push_back(fresh[k]);
+    }
+    // The worker reads in the rows' order, so the list fills from the top.
+    MergeSort(
+        added,
+        [](const void* collected, size_t a, size_t b) {
+            const CPathList& names = static_cast<const CollectedFiles*>(collected)->names;
+            const int order = ::StrCmpLogicalW(names[a], names[b]);
+            return order != 0 ? order < 0 : a < b;
+        },
+        &files);
+    for (const size_t i : added) {
         {
             CSingleLock lock(m_lock);
-            m_paths.Add(path, length);
+            m_paths.Add(files.paths[i], files.paths.LengthOf(i));
         }
         m_names.Add(files.names[i], files.names.LengthOf(i));
         m_outcomes.push_back(ScanOutcome{});
         m_read.push_back(false);
         m_order.push_back(m_outcomes.size() - 1);
-        ++added;
     }
+    // Reading first: rows not yet read show as waiting, not as stopped.
+    if (!added.empty()) StartReading();
     Refresh(true);
-    if (added > 0) StartReading();
 }
 
 void CBatchDlg::StartReading() {
@@ -238,6 +266,18 @@ const PageCheck* CBatchDlg::CheckOf(size_t row) const {
 }
 
 void CBatchDlg::Refresh(bool rowsAdded) {
+    // What the visible rows showed: -1 unread, else whether out of size (the
+    // one finding another page's arrival can change).
+    const int top = m_list.GetTopIndex();
+    const int visible = m_list.GetCountPerPage() + 1;  // a row cut at the bottom too
+    PlainArray<signed char> shown;
+    for (int view = top; view < top + visible && static_cast<size_t>(view) < m_order.size();
+         ++view) {
+        const size_t row = m_order[static_cast<size_t>(view)];
+        const PageCheck* check = row < m_checkIndex.size() ? CheckOf(row) : nullptr;
+        shown.push_back(check == nullptr ? -1 : check->outOfSize ? 1 : 0);
+    }
+
     PlainArray<ScanOutcome> readPages;
     m_checkIndex.clear();
     for (size_t row = 0; row < m_outcomes.size(); ++row) {
@@ -246,26 +286,55 @@ void CBatchDlg::Refresh(bool rowsAdded) {
     }
     m_check.emplace(CheckBatch(readPages.data(), readPages.size(), m_basis));
 
+    const bool reading = IsReading();
     Text16 summary = BasisLine(m_basis);
     summary.append(u"\r\n");
-    summary.append(SummaryLine(*m_check, m_nUnlisted));
-    SetDlgItemText(IDC_BATCH_SUMMARY, Chars(summary));
-    SetDlgItemText(IDC_BATCH_READ_COUNT, Chars(ProgressText(m_nRead, m_outcomes.size())));
-    m_progress.SetRange32(0, static_cast<int>(m_outcomes.size()));
-    m_progress.SetPos(static_cast<int>(m_nRead));
+    summary.append(SummaryLine(*m_check, m_nUnlisted, reading ? 0 : m_outcomes.size() - m_nRead));
+    // Setting a text redraws its control even when nothing changed.
+    if (summary != m_shownSummary) {
+        SetDlgItemText(IDC_BATCH_SUMMARY, Chars(summary));
+        m_shownSummary = summary;
+    }
+    const Text16 progress = ProgressText(m_nRead, m_outcomes.size());
+    if (progress != m_shownProgress) {
+        SetDlgItemText(IDC_BATCH_READ_COUNT, Chars(progress));
+        m_progress.SetRange32(0, static_cast<int>(m_outcomes.size()));
+        m_progress.SetPos(static_cast<int>(m_nRead));
+        m_shownProgress = progress;
+    }
 
-    // Names never change: their order only when rows come.
-    if (rowsAdded || m_nSortColumn > 0) SortRows();
+    // Names never change: their order only when rows come. Another column's
+    // order is kept up now and then while reading: each sort of ten thousand
+    // rows costs far more than a tick.
+    bool redrawAll = rowsAdded || !reading;
+    if (rowsAdded || (m_nSortColumn > 0 && (!reading || ++m_nTicksUnsorted >= kResortTicks))) {
+        SortRows();
+        m_nTicksUnsorted = 0;
+        redrawAll = true;
+    }
     if (m_list.GetItemCount() != static_cast<int>(m_order.size())) {
         m_list.SetItemCount(static_cast<int>(m_order.size()));
     }
-    m_list.RedrawAll();
+    if (redrawAll) {
+        m_list.RedrawAll();
+        return;
+    }
+    // Only the visible rows that now show something else.
+    int first = -1, last = -1;
+    for (size_t i = 0; i < shown.size(); ++i) {
+        const PageCheck* check = CheckOf(m_order[static_cast<size_t>(top) + i]);
+        if (shown[i] != (check == nullptr ? -1 : check->outOfSize ? 1 : 0)) {
+            if (first < 0) first = top + static_cast<int>(i);
+            last = top + static_cast<int>(i);
+        }
+    }
+    if (first >= 0) m_list.RedrawRows(first, last);
 }
 
 Text16 CBatchDlg::CellText(size_t row, BatchColumn column) const {
     if (column == BatchColumn::File) return Text16(reinterpret_cast<const char16_t*>(m_names[row]));
     const PageCheck* check = CheckOf(row);
-    if (check == nullptr) return Text16();  // not read yet
+    if (check == nullptr) return IsReading() ? Text16() : UnreadCell(column);
     switch (column) {
         case BatchColumn::Pixels: return PixelsCell(m_outcomes[row]);
         case BatchColumn::Recorded: return RecordedCell(m_outcomes[row]);

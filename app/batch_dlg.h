@@ -100,6 +100,13 @@ class CBatchDlg : public CDialog, public CFileDropSink {
     PlainArray<size_t> m_order;
     int m_nSortColumn = -1;  // -1: the files' natural order
     bool m_bSortDescending = false;
+    // Refreshes while reading since the rows were last sorted.
+    static constexpr int kResortTicks = 20;
+    int m_nTicksUnsorted = 0;
+    // What the texts above and below the list show, to set them only when
+    // they change.
+    Text16 m_shownSummary;
+    Text16 m_shownProgress;
 
     CWorkerThread m_reader;
     CTimer m_updateTimer{1};

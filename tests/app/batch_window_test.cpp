@@ -412,6 +412,56 @@ TEST(BatchWindow, EscStopsAReadingUnderWayAndTheNextEscCloses) {
     EXPECT_EQ(run.Run({many.Path()}, std::move(steps)), IDCANCEL);
 }
 
+TEST(BatchWindow, ReadingFillsTheListFromTheTopAndAStopMarksTheRowsLeft) {
+    // p2 goes before p10 in the list, after it in the folder's own order.
+    ScratchDir many;
+    for (int i = 0; i < 600; ++i) {
+        many.Copy(Book() + L"\\page2.png", L"p" + std::to_wstring(i) + L".png");
+    }
+    BatchRun run;
+    run.waitForReading = false;
+    std::vector<TimedStep> steps;
+    steps.push_back([](HWND dlg) { PostKey(List(dlg), VK_ESCAPE); });
+    steps.push_back([&run](HWND) { run.waitForReading = true; });
+    steps.push_back([](HWND dlg) {
+        unsigned done = 0, total = 0;
+        ASSERT_EQ(swscanf(Text(dlg, IDC_BATCH_READ_COUNT).c_str(), L"已读 %u / %u", &done, &total),
+                  2);
+        ASSERT_LT(done, total) << "stopped before the end";
+        const Table rows = Rows(dlg);
+        ASSERT_EQ(rows.size(), 600u);
+        const std::vector<std::wstring> unread = {L"—", L"—", L"—", L"未读取（已停止）"};
+        for (size_t i = 0; i < rows.size(); ++i) {
+            EXPECT_EQ(rows[i][0], L"p" + std::to_wstring(i) + L".png");
+            if (i < done) {
+                EXPECT_EQ(rows[i][1], L"2185×120") << "row " << i << " of " << done << " read";
+            } else {
+                EXPECT_EQ(std::vector<std::wstring>(rows[i].begin() + 1, rows[i].end()), unread)
+                    << "row " << i << " of " << done << " read";
+            }
+        }
+        const std::wstring summary = Text(dlg, IDC_BATCH_SUMMARY);
+        EXPECT_NE(summary.find(L"共 600 个文件"), std::wstring::npos) << Utf8(summary);
+        EXPECT_NE(summary.find(L"未读取（已停止） " + std::to_wstring(600 - done) + L" 个"),
+                  std::wstring::npos)
+            << Utf8(summary);
+        PostKey(List(dlg), VK_ESCAPE);
+    });
+    EXPECT_EQ(run.Run({many.Path()}, std::move(steps)), IDCANCEL);
+}
+
+TEST(BatchWindow, AFileDroppedTwiceOrAlsoInsideADroppedFolderIsListedOnce) {
+    BatchRun run;
+    run.Run({Book() + L"\\page1.jpg", Book(), Book() + L"\\PAGE1.JPG", Book() + L"\\page1.jpg"},
+            {[](HWND dlg) {
+                EXPECT_EQ(Column(Rows(dlg), 0),
+                          (std::vector<std::wstring>{L"page1.jpg", L"page2.png", L"page3.png",
+                                                     L"page10.jpg", L"page11.png"}));
+                EXPECT_EQ(Text(dlg, IDC_BATCH_READ_COUNT), L"已读 5 / 5");
+                PostKey(List(dlg), VK_ESCAPE);
+            }});
+}
+
 TEST(BatchWindow, ClosingWhileReadingStopsFirstAndLeavesNoThread) {
     ScratchDir many;
     for (int i = 0; i < 600; ++i) {
