@@ -304,14 +304,10 @@ void CBatchDlg::Refresh(bool rowsAdded) {
     }
 
     // Names never change: their order only when rows come. Another column's
-    // order is kept up now and then while reading: each sort of ten thousand
-    // rows costs far more than a tick.
-    bool redrawAll = rowsAdded || !reading;
-    if (rowsAdded || (m_nSortColumn > 0 && (!reading || ++m_nTicksUnsorted >= kResortTicks))) {
-        SortRows();
-        m_nTicksUnsorted = 0;
-        redrawAll = true;
-    }
+    // order waits for the reading's end: a sort of ten thousand rows costs
+    // far more than a tick.
+    const bool redrawAll = rowsAdded || !reading;
+    if (rowsAdded || (m_nSortColumn > 0 && !reading)) SortRows();
     if (m_list.GetItemCount() != static_cast<int>(m_order.size())) {
         m_list.SetItemCount(static_cast<int>(m_order.size()));
     }
@@ -355,7 +351,7 @@ int CBatchDlg::CompareRows(size_t a, size_t b) const {
         if ((checkA == nullptr) != (checkB == nullptr)) {
             return checkA == nullptr ? 1 : -1;  // unread rows last either way
         }
-        order = ::StrCmpLogicalW(Chars(CellText(a, column)), Chars(CellText(b, column)));
+        order = ::StrCmpLogicalW(Chars(m_statusKeys[a]), Chars(m_statusKeys[b]));
         if (m_bSortDescending) order = -order;
     } else if (checkA == nullptr || checkB == nullptr) {
         order = checkA == checkB ? 0 : checkA == nullptr ? 1 : -1;
@@ -371,12 +367,20 @@ int CBatchDlg::CompareRows(size_t a, size_t b) const {
 }
 
 void CBatchDlg::SortRows() {
+    // Each status text once, not once per comparison.
+    if (m_nSortColumn == static_cast<int>(BatchColumn::Status)) {
+        m_statusKeys.reset(new Text16[m_outcomes.size()]);
+        for (size_t row = 0; row < m_outcomes.size(); ++row) {
+            m_statusKeys[row] = CellText(row, BatchColumn::Status);
+        }
+    }
     MergeSort(
         m_order,
         [](const void* self, size_t a, size_t b) {
             return static_cast<const CBatchDlg*>(self)->CompareRows(a, b) < 0;
         },
         this);
+    m_statusKeys.reset();
 }
 
 void CBatchDlg::OnListGetDispInfo(NMHDR* header, LRESULT*) {

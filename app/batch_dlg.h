@@ -3,6 +3,7 @@
 // read one header each on a worker thread and checked against row 2's size
 // as it was at the drop. It only reads; nothing is written anywhere.
 #include <cstddef>
+#include <memory>
 #include <optional>
 
 #include "batch_check.h"
@@ -100,9 +101,8 @@ class CBatchDlg : public CDialog, public CFileDropSink {
     PlainArray<size_t> m_order;
     int m_nSortColumn = -1;  // -1: the files' natural order
     bool m_bSortDescending = false;
-    // Refreshes while reading since the rows were last sorted.
-    static constexpr int kResortTicks = 20;
-    int m_nTicksUnsorted = 0;
+    // Each row's status text while the rows are sorted by it.
+    std::unique_ptr<Text16[]> m_statusKeys;
     // What the texts above and below the list show, to set them only when
     // they change.
     Text16 m_shownSummary;
