@@ -142,7 +142,9 @@ LRESULT CBatchDlg::OnPostedDrop(WPARAM, LPARAM) {
 void CBatchDlg::AddFiles(const CPathList& dropped) {
     const CollectedFiles files = CollectDroppedFiles(dropped, m_strExtensions);
     m_nUnlisted += files.unlisted;
-    // The rows listed so far by path, to find each new file among them.
+    // The rows listed so far and the drop's files, each by path, to find each
+    // new file among the listed ones and among the drop's own (a file dropped
+    // and inside a dropped folder too).
     PlainArray<size_t> listed = m_order;
     MergeSort(
         listed,
@@ -151,10 +153,24 @@ void CBatchDlg::AddFiles(const CPathList& dropped) {
             return ComparePaths(paths[a], paths.LengthOf(a), paths[b], paths.LengthOf(b)) < 0;
         },
         this);
-    size_t added = 0;
-    for (size_t i = 0; i < files.paths.GetCount(); ++i) {
-        const LPCWSTR path = files.paths[i];
-        const size_t length = files.paths.LengthOf(i);
+    PlainArray<size_t> fresh;
+    for (size_t i = 0; i < files.paths.GetCount(); ++i) fresh.push_back(i);
+    MergeSort(
+        fresh,
+        [](const void* collected, size_t a, size_t b) {
+            const CPathList& paths = static_cast<const CollectedFiles*>(collected)->paths;
+            return ComparePaths(paths[a], paths.LengthOf(a), paths[b], paths.LengthOf(b)) < 0;
+        },
+        &files);
+    PlainArray<size_t> added;
+    for (size_t k = 0; k < fresh.size(); ++k) {
+        const LPCWSTR path = files.paths[fresh[k]];
+        const size_t length = files.paths.LengthOf(fresh[k]);
+        // The sort is stable: of one path twice, the first dropped stays.
+        if (k > 0 && ComparePaths(files.paths[fresh[k - 1]], files.paths.LengthOf(fresh[k - 1]),
+                                  path, length) == 0) {
+            continue;
+        }
         size_t low = 0, high = listed.size();
         while (low < high) {
             const size_t middle = low + (high - low) / 2;
@@ -169,21 +185,35 @@ void CBatchDlg::AddFiles(const CPathList& dropped) {
             ComparePaths(m_paths[listed[low]], m_paths.LengthOf(listed[low]), path, length) == 0) {
             continue;
         }
+        added.push_back(fresh[k]);
+    }
+    // The worker reads in the rows' order, so the list fills from the top.
+    MergeSort(
+        added,
+        [](const void* collected, size_t a, size_t b) {
+            const CPathList& names = static_cast<const CollectedFiles*>(collected)->names;
+            const int order = ::StrCmpLogicalW(names[a], names[b]);
+            return order != 0 ? order < 0 : a < b;
+        },
+        &files);
+    for (const size_t i : added) {
         {
             CSingleLock lock(m_lock);
-            m_paths.Add(path, length);
+            m_paths.Add(files.paths[i], files.paths.LengthOf(i));
         }
         m_names.Add(files.names[i], files.names.LengthOf(i));
         m_outcomes.push_back(ScanOutcome{});
         m_read.push_back(false);
         m_writes.push_back(RowWrite{});
         m_order.push_back(m_outcomes.size() - 1);
-        ++added;
     }
-    // A new reading: the last write's outcome stays in its rows only.
-    if (added > 0) m_writeJobs.clear();
+    if (!added.empty()) {
+        // A new reading: the last write's outcome stays in its rows only.
+        m_writeJobs.clear();
+        // Reading first: rows not yet read show as waiting, not as stopped.
+        StartReading();
+    }
     Refresh(true);
-    if (added > 0) StartReading();
 }
 
 void CBatchDlg::StartReading() {
@@ -365,6 +395,18 @@ const PageCheck* CBatchDlg::CheckOf(size_t row) const {
 }
 
 void CBatchDlg::Refresh(bool rowsAdded) {
+    // What the visible rows showed: -1 unread, else whether out of size (the
+    // one finding another page's arrival can change).
+    const int top = m_list.GetTopIndex();
+    const int visible = m_list.GetCountPerPage() + 1;  // a row cut at the bottom too
+    PlainArray<signed char> shown;
+    for (int view = top; view < top + visible && static_cast<size_t>(view) < m_order.size();
+         ++view) {
+        const size_t row = m_order[static_cast<size_t>(view)];
+        const PageCheck* check = row < m_checkIndex.size() ? CheckOf(row) : nullptr;
+        shown.push_back(check == nullptr ? -1 : check->outOfSize ? 1 : 0);
+    }
+
     PlainArray<ScanOutcome> readPages;
     m_checkIndex.clear();
     for (size_t row = 0; row < m_outcomes.size(); ++row) {
@@ -373,6 +415,7 @@ void CBatchDlg::Refresh(bool rowsAdded) {
     }
     m_check.emplace(CheckBatch(readPages.data(), readPages.size(), m_basis));
 
+    const bool reading = IsReading();
     // Once a write has ended, its outcome heads the summary.
     const size_t written = m_nWritten + m_nNotWritten;
     const size_t toWrite = m_writeJobs.size();
@@ -380,29 +423,53 @@ void CBatchDlg::Refresh(bool rowsAdded) {
                          ? BasisLine(m_basis)
                          : WriteSummaryLine(m_nWritten, m_nNotWritten, toWrite - written);
     summary.append(u"\r\n");
-    summary.append(SummaryLine(*m_check, m_nUnlisted));
-    SetDlgItemText(IDC_BATCH_SUMMARY, Chars(summary));
+    summary.append(SummaryLine(*m_check, m_nUnlisted, reading ? 0 : m_outcomes.size() - m_nRead));
+    // Setting a text redraws its control even when nothing changed.
+    if (summary != m_shownSummary) {
+        SetDlgItemText(IDC_BATCH_SUMMARY, Chars(summary));
+        m_shownSummary = summary;
+    }
     // The worker's last run shows its progress: a write's until files come.
     const bool wrote = toWrite != 0;
     const size_t done = wrote ? written : m_nRead;
     const size_t total = wrote ? toWrite : m_outcomes.size();
-    SetDlgItemText(IDC_BATCH_READ_COUNT,
-                   Chars(wrote ? WriteProgressText(done, total) : ProgressText(done, total)));
-    m_progress.SetRange32(0, static_cast<int>(total));
-    m_progress.SetPos(static_cast<int>(done));
+    const Text16 progress = wrote ? WriteProgressText(done, total) : ProgressText(done, total);
+    if (progress != m_shownProgress) {
+        SetDlgItemText(IDC_BATCH_READ_COUNT, Chars(progress));
+        m_progress.SetRange32(0, static_cast<int>(total));
+        m_progress.SetPos(static_cast<int>(done));
+        m_shownProgress = progress;
+    }
 
-    // Names never change: their order only when rows come.
-    if (rowsAdded || m_nSortColumn > 0) SortRows();
+    // Names never change: their order only when rows come. Another column's
+    // order waits for the reading's end: a sort of ten thousand rows costs
+    // far more than a tick.
+    // A write changes rows anywhere: the few visible ones are asked again.
+    const bool redrawAll = rowsAdded || !reading || m_bWriting;
+    if (rowsAdded || (m_nSortColumn > 0 && !reading)) SortRows();
     if (m_list.GetItemCount() != static_cast<int>(m_order.size())) {
         m_list.SetItemCount(static_cast<int>(m_order.size()));
     }
-    m_list.RedrawAll();
+    if (redrawAll) {
+        m_list.RedrawAll();
+        return;
+    }
+    // Only the visible rows that now show something else.
+    int first = -1, last = -1;
+    for (size_t i = 0; i < shown.size(); ++i) {
+        const PageCheck* check = CheckOf(m_order[static_cast<size_t>(top) + i]);
+        if (shown[i] != (check == nullptr ? -1 : check->outOfSize ? 1 : 0)) {
+            if (first < 0) first = top + static_cast<int>(i);
+            last = top + static_cast<int>(i);
+        }
+    }
+    if (first >= 0) m_list.RedrawRows(first, last);
 }
 
 Text16 CBatchDlg::CellText(size_t row, BatchColumn column) const {
     if (column == BatchColumn::File) return Text16(reinterpret_cast<const char16_t*>(m_names[row]));
     const PageCheck* check = CheckOf(row);
-    if (check == nullptr) return Text16();  // not read yet
+    if (check == nullptr) return IsReading() ? Text16() : UnreadCell(column);
     switch (column) {
         case BatchColumn::Pixels: return PixelsCell(m_outcomes[row]);
         case BatchColumn::Recorded: return RecordedCell(m_outcomes[row]);
@@ -425,7 +492,7 @@ int CBatchDlg::CompareRows(size_t a, size_t b) const {
         if ((checkA == nullptr) != (checkB == nullptr)) {
             return checkA == nullptr ? 1 : -1;  // unread rows last either way
         }
-        order = ::StrCmpLogicalW(Chars(CellText(a, column)), Chars(CellText(b, column)));
+        order = ::StrCmpLogicalW(Chars(m_statusKeys[a]), Chars(m_statusKeys[b]));
         if (m_bSortDescending) order = -order;
     } else if (checkA == nullptr || checkB == nullptr) {
         order = checkA == checkB ? 0 : checkA == nullptr ? 1 : -1;
@@ -441,12 +508,20 @@ int CBatchDlg::CompareRows(size_t a, size_t b) const {
 }
 
 void CBatchDlg::SortRows() {
+    // Each status text once, not once per comparison.
+    if (m_nSortColumn == static_cast<int>(BatchColumn::Status)) {
+        m_statusKeys.reset(new Text16[m_outcomes.size()]);
+        for (size_t row = 0; row < m_outcomes.size(); ++row) {
+            m_statusKeys[row] = CellText(row, BatchColumn::Status);
+        }
+    }
     MergeSort(
         m_order,
         [](const void* self, size_t a, size_t b) {
             return static_cast<const CBatchDlg*>(self)->CompareRows(a, b) < 0;
         },
         this);
+    m_statusKeys.reset();
 }
 
 void CBatchDlg::OnListGetDispInfo(NMHDR* header, LRESULT*) {

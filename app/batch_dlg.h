@@ -5,6 +5,7 @@
 // DPI into the resolution records of the listed files.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 #include "batch_check.h"
@@ -140,6 +141,12 @@ class CBatchDlg : public CDialog, public CFileDropSink {
     PlainArray<size_t> m_order;
     int m_nSortColumn = -1;  // -1: the files' natural order
     bool m_bSortDescending = false;
+    // Each row's status text while the rows are sorted by it.
+    std::unique_ptr<Text16[]> m_statusKeys;
+    // What the texts above and below the list show, to set them only when
+    // they change.
+    Text16 m_shownSummary;
+    Text16 m_shownProgress;
 
     CWorkerThread m_reader;
     CTimer m_updateTimer{1};

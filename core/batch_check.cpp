@@ -172,6 +172,18 @@ Text16 StatusCell(const ScanOutcome& page, const PageCheck& check) {
     return status;
 }
 
+Text16 UnreadCell(BatchColumn column) {
+    switch (column) {
+        case BatchColumn::Pixels:
+        case BatchColumn::Recorded:
+        case BatchColumn::Computed: return u"—";
+        case BatchColumn::Status: return u"未读取（已停止）";
+        case BatchColumn::File:
+        case BatchColumn::Count: break;
+    }
+    return Text16();
+}
+
 Text16 BasisLine(const BatchBasis& basis) {
     if (!(basis.size > 0.0)) {
         return u"主窗口第二行还没有尺寸，无法推算DPI：先选好开本或填入尺寸，再拖入文件";
@@ -179,14 +191,15 @@ Text16 BasisLine(const BatchBasis& basis) {
     return u"按 " + DoubleToText(basis.size) + u" 厘米（" + SideName(basis.side) + u"）推算";
 }
 
-Text16 SummaryLine(const BatchCheck& check, size_t unlisted) {
-    Text16 text = u"共 " + Count(check.pages.size()) + u" 个文件，可读取 " + Count(check.readable) +
-                  u" 个；推算DPI中位数 ";
+Text16 SummaryLine(const BatchCheck& check, size_t unlisted, size_t unread) {
+    Text16 text = u"共 " + Count(check.pages.size() + unread) + u" 个文件，可读取 " +
+                  Count(check.readable) + u" 个；推算DPI中位数 ";
     text += check.medianDpi ? UIntToText(static_cast<uint32_t>(*check.medianDpi)) : Text16(u"—");
     text += u"；未记录分辨率 " + Count(check.notRecorded) + u" 个，与推算相差超过 5% 的 " +
             Count(check.differing) + u" 个，尺寸与多数页不符 " + Count(check.outOfSize) +
             u" 个，无法读取 " + Count(check.unreadable) + u" 个";
     if (check.conflicting > 0) text += u"，记录不一致 " + Count(check.conflicting) + u" 个";
+    if (unread > 0) text += u"，未读取（已停止） " + Count(unread) + u" 个";
     if (unlisted > 0) text += u"；文件夹中另有 " + Count(unlisted) + u" 个其他文件未列出";
     return text;
 }

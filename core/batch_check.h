@@ -50,23 +50,30 @@ struct BatchCheck {
 };
 BatchCheck CheckBatch(const ScanOutcome* pages, size_t count, const BatchBasis& basis);
 
+// The list's columns, in the order they are shown.
+enum class BatchColumn { File, Pixels, Recorded, Computed, Status, Count };
+
 // The cells of one row.
 Text16 PixelsCell(const ScanOutcome& page);    // "2416×3380", "" when unread
 Text16 RecordedCell(const ScanOutcome& page);  // "300", "300×600", "未记录"
 Text16 ComputedCell(const PageCheck& check);   // "332" or "—"
 Text16 StatusCell(const ScanOutcome& page, const PageCheck& check);  // joined with "；"
 
+// A cell of a row that a stopped reading never reached: "未读取（已停止）"
+// in the status column, "—" in the number columns, nothing for the file
+// (whose name the window has).
+Text16 UnreadCell(BatchColumn column);
+
 // "按 18.5 厘米（宽度）推算", or what is missing for the computation.
 Text16 BasisLine(const BatchBasis& basis);
 // The summary: files, readable, the median DPI and the count of each
 // finding; `unlisted` is how many other files of the dropped folders were
-// not listed.
-Text16 SummaryLine(const BatchCheck& check, size_t unlisted);
+// not listed; `unread` how many listed files a stopped reading never
+// reached (they count among the files).
+Text16 SummaryLine(const BatchCheck& check, size_t unlisted, size_t unread = 0);
 // "已读 12 / 200".
 Text16 ProgressText(size_t done, size_t total);
 
-// The list's columns, in the order they are shown.
-enum class BatchColumn { File, Pixels, Recorded, Computed, Status, Count };
 // The header text of a column.
 Text16 ColumnTitle(BatchColumn column);
 

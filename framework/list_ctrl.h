@@ -40,6 +40,13 @@ class CListCtrl : public CWnd {
     void SetRowState(int row, UINT state, UINT mask);
     // Draws the rows again from their cells.
     void RedrawAll() { ::InvalidateRect(m_hWnd, nullptr, FALSE); }
+    // Rows `first` to `last` only.
+    void RedrawRows(int first, int last) {
+        SendMessage(LVM_REDRAWITEMS, static_cast<WPARAM>(first), static_cast<LPARAM>(last));
+    }
+    // The first visible row, and how many rows the list shows whole.
+    int GetTopIndex() const { return static_cast<int>(SendMessage(LVM_GETTOPINDEX)); }
+    int GetCountPerPage() const { return static_cast<int>(SendMessage(LVM_GETCOUNTPERPAGE)); }
 };
 
 // Copies `text` into the buffer a list view handed over in LVN_GETDISPINFOW,

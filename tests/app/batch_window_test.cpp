@@ -21,6 +21,7 @@
 #include "calculator_dlg.h"
 #include "dialog_script.h"
 #include "file_data_object.h"
+#include "foreign_file_list.h"
 #include "gdi_count.h"
 #include "keyboard.h"
 #include "resource.h"
@@ -333,6 +334,56 @@ TEST(BatchWindow, EscStopsAReadingUnderWayAndTheNextEscCloses) {
     EXPECT_EQ(run.Run({many.Path()}, std::move(steps)), IDCANCEL);
 }
 
+TEST(BatchWindow, ReadingFillsTheListFromTheTopAndAStopMarksTheRowsLeft) {
+    // p2 goes before p10 in the list, after it in the folder's own order.
+    ScratchDir many;
+    for (int i = 0; i < 600; ++i) {
+        many.Copy(Book() + L"\\page2.png", L"p" + std::to_wstring(i) + L".png");
+    }
+    BatchRun run;
+    run.waitForReading = false;
+    std::vector<TimedStep> steps;
+    steps.push_back([](HWND dlg) { PostKey(List(dlg), VK_ESCAPE); });
+    steps.push_back([&run](HWND) { run.waitForReading = true; });
+    steps.push_back([](HWND dlg) {
+        unsigned done = 0, total = 0;
+        ASSERT_EQ(swscanf(Text(dlg, IDC_BATCH_READ_COUNT).c_str(), L"已读 %u / %u", &done, &total),
+                  2);
+        ASSERT_LT(done, total) << "stopped before the end";
+        const Table rows = Rows(dlg);
+        ASSERT_EQ(rows.size(), 600u);
+        const std::vector<std::wstring> unread = {L"—", L"—", L"—", L"未读取（已停止）"};
+        for (size_t i = 0; i < rows.size(); ++i) {
+            EXPECT_EQ(rows[i][0], L"p" + std::to_wstring(i) + L".png");
+            if (i < done) {
+                EXPECT_EQ(rows[i][1], L"2185×120") << "row " << i << " of " << done << " read";
+            } else {
+                EXPECT_EQ(std::vector<std::wstring>(rows[i].begin() + 1, rows[i].end()), unread)
+                    << "row " << i << " of " << done << " read";
+            }
+        }
+        const std::wstring summary = Text(dlg, IDC_BATCH_SUMMARY);
+        EXPECT_NE(summary.find(L"共 600 个文件"), std::wstring::npos) << Utf8(summary);
+        EXPECT_NE(summary.find(L"未读取（已停止） " + std::to_wstring(600 - done) + L" 个"),
+                  std::wstring::npos)
+            << Utf8(summary);
+        PostKey(List(dlg), VK_ESCAPE);
+    });
+    EXPECT_EQ(run.Run({many.Path()}, std::move(steps)), IDCANCEL);
+}
+
+TEST(BatchWindow, AFileDroppedTwiceOrAlsoInsideADroppedFolderIsListedOnce) {
+    BatchRun run;
+    run.Run({Book() + L"\\page1.jpg", Book(), Book() + L"\\PAGE1.JPG", Book() + L"\\page1.jpg"},
+            {[](HWND dlg) {
+                EXPECT_EQ(Column(Rows(dlg), 0),
+                          (std::vector<std::wstring>{L"page1.jpg", L"page2.png", L"page3.png",
+                                                     L"page10.jpg", L"page11.png"}));
+                EXPECT_EQ(Text(dlg, IDC_BATCH_READ_COUNT), L"已读 5 / 5");
+                PostKey(List(dlg), VK_ESCAPE);
+            }});
+}
+
 TEST(BatchWindow, ClosingWhileReadingStopsFirstAndLeavesNoThread) {
     ScratchDir many;
     for (int i = 0; i < 600; ++i) {
@@ -526,49 +577,6 @@ TEST(BatchWindow, FiftyOpeningsLeakNoWindowsGdiObjectsOrThreads) {
 }
 
 // ------------------------------------------------------------ from the main window
-
-// A data object living on a thread of its own, as one from another program
-// lives in that program: the main window reaches it through a proxy.
-class ForeignFileList {
-   public:
-    explicit ForeignFileList(std::vector<std::wstring> paths) : m_paths(std::move(paths)) {
-        m_ready = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-        m_thread = CreateThread(nullptr, 0, &Serve, this, 0, &m_threadId);
-        WaitForSingleObject(m_ready, INFINITE);
-        CoGetInterfaceAndReleaseStream(m_stream, IID_IDataObject,
-                                       reinterpret_cast<void**>(&m_proxy));
-    }
-    ~ForeignFileList() {
-        if (m_proxy != nullptr) m_proxy->Release();
-        PostThreadMessageW(m_threadId, WM_QUIT, 0, 0);
-        WaitForSingleObject(m_thread, INFINITE);
-        CloseHandle(m_thread);
-        CloseHandle(m_ready);
-    }
-    IDataObject* Proxy() const { return m_proxy; }
-
-   private:
-    static DWORD WINAPI Serve(void* self) {
-        auto* list = static_cast<ForeignFileList*>(self);
-        CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-        IDataObject* data = NewFileListData(list->m_paths);
-        CoMarshalInterThreadInterfaceInStream(IID_IDataObject, data, &list->m_stream);
-        MSG msg;
-        PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE);  // the queue exists before we say so
-        SetEvent(list->m_ready);
-        while (GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchMessageW(&msg);
-        data->Release();
-        CoUninitialize();
-        return 0;
-    }
-
-    std::vector<std::wstring> m_paths;
-    HANDLE m_ready = nullptr;
-    HANDLE m_thread = nullptr;
-    DWORD m_threadId = 0;
-    IStream* m_stream = nullptr;
-    IDataObject* m_proxy = nullptr;
-};
 
 class MainDlg : public CCalculatorDlg {
    public:

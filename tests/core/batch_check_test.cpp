@@ -272,6 +272,19 @@ TEST(BatchSummary, WithoutSizeNothingUnlistedAndNoFiles) {
               "0 个，尺寸与多数页不符 0 个，无法读取 0 个；文件夹中另有 12 个其他文件未列出");
 }
 
+TEST(BatchSummary, FilesAStopLeftUnreadCountAmongTheFiles) {
+    const PlainArray<ScanOutcome> pages = MixedFolder();
+    const BatchCheck check = CheckBatch(pages.data(), pages.size(), kWidthBasis);
+    EXPECT_EQ(Utf8(SummaryLine(check, 3, 992)),
+              "共 1000 个文件，可读取 6 个；推算DPI中位数 332；未记录分辨率 1 个，与推算相差超过 "
+              "5% 的 2 个，尺寸与多数页不符 1 个，无法读取 2 个，记录不一致 1 个，未读取（已停止） "
+              "992 个；文件夹中另有 3 个其他文件未列出");
+    const BatchCheck none = CheckBatch(nullptr, 0, kWidthBasis);
+    EXPECT_EQ(Utf8(SummaryLine(none, 0, 5)),
+              "共 5 个文件，可读取 0 个；推算DPI中位数 —；未记录分辨率 0 个，与推算相差超过 5% 的 "
+              "0 个，尺寸与多数页不符 0 个，无法读取 0 个，未读取（已停止） 5 个");
+}
+
 TEST(BatchSummary, EvenMedianRoundsAsRowTwo) {
     // 332 and 357: the mean 344.5 rounds up.
     const ScanOutcome pages[] = {Recorded(332, 332), Page(2600, kHeight)};
@@ -300,6 +313,22 @@ TEST(BatchCells, EachColumnsText) {
     EXPECT_EQ(Utf8(ComputedCell(CheckAlone(Page(kWidth, kHeight), kWidthBasis))), "332");
     EXPECT_EQ(Utf8(ComputedCell(CheckAlone(Page(kWidth, kHeight), BatchBasis{}))), "—");
     EXPECT_EQ(Utf8(ComputedCell(CheckAlone(Unreadable(ScanFailure::Empty), kWidthBasis))), "—");
+}
+
+TEST(BatchCells, ARowAStopNeverReached) {
+    const struct {
+        BatchColumn column;
+        const char* text;
+    } cases[] = {
+        {BatchColumn::File, ""},
+        {BatchColumn::Pixels, "—"},
+        {BatchColumn::Recorded, "—"},
+        {BatchColumn::Computed, "—"},
+        {BatchColumn::Status, "未读取（已停止）"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Utf8(UnreadCell(c.column)), c.text) << static_cast<int>(c.column);
+    }
 }
 
 TEST(BatchCells, TitlesAndProgress) {
