@@ -18,6 +18,7 @@
 //
 // "batch" prints the open batch window instead:
 //   summary TEXT / progress TEXT / button TEXT   (line breaks shown as " | ")
+//   control ID X Y W H TEXT          every control with an id of its own
 //   row INDEX<TAB>CELL<TAB>CELL...   every row of its list, as the list shows it
 //
 // usage: probe state | probe about | probe batch | probe wait SECONDS |
@@ -223,6 +224,7 @@ int PrintBatch() {
     Print("summary " + OneLine(GetDlgItem(batch, 1101)));
     Print("progress " + OneLine(GetDlgItem(batch, 1105)));
     Print("button " + OneLine(GetDlgItem(batch, IDCANCEL)));
+    EnumChildWindows(batch, PrintControl, 0);
     const HWND list = GetDlgItem(batch, 1100);
     DWORD processId = 0;
     GetWindowThreadProcessId(list, &processId);
