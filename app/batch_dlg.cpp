@@ -10,6 +10,8 @@
 #include "ole_library.h"
 #include "resource.h"
 #include "scan_file_reader.h"
+#include "scan_file_writer.h"
+#include "wide_string.h"
 
 namespace {
 
@@ -77,6 +79,8 @@ BEGIN_MESSAGE_MAP(CBatchDlg, CDialog)
     ON_NOTIFY(LVN_GETDISPINFOW, IDC_BATCH_LIST, &CBatchDlg::OnListGetDispInfo)
     ON_NOTIFY(LVN_COLUMNCLICK, IDC_BATCH_LIST, &CBatchDlg::OnListColumnClick)
     ON_NOTIFY(NM_DBLCLK, IDC_BATCH_LIST, &CBatchDlg::OnListDblClk)
+    ON_CONTROL(EN_CHANGE, IDC_BATCH_DPI, &CBatchDlg::OnDpiChange)
+    ON_BN_CLICKED(IDC_BATCH_WRITE, &CBatchDlg::OnWrite)
 END_MESSAGE_MAP()
 // clang-format on
 
@@ -84,6 +88,9 @@ BOOL CBatchDlg::OnInitDialog() {
     CDialog::OnInitDialog();
     m_list.SubclassDlgItem(IDC_BATCH_LIST, this);
     m_progress.SubclassDlgItem(IDC_BATCH_PROGRESS, this);
+    m_editDpi.SubclassDlgItem(IDC_BATCH_DPI, this);
+    m_editDpi.m_nMode = modeUnsigned;
+    m_editDpi.SendMessage(EM_LIMITTEXT, 5, 0);  // 65535 at most
 
     m_list.SetExtendedStyle(LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER);
     for (int column = 0; column < static_cast<int>(BatchColumn::Count); ++column) {
@@ -119,6 +126,11 @@ BOOL CBatchDlg::OnInitDialog() {
 }
 
 void CBatchDlg::OnFilesDropped(const CPathList& paths, DropDelivery) {
+    // The rows being written stay as they are.
+    if (m_bWriting) {
+        ::MessageBeep(MB_ICONWARNING);
+        return;
+    }
     AddFiles(paths);
 }
 
@@ -164,9 +176,12 @@ void CBatchDlg::AddFiles(const CPathList& dropped) {
         m_names.Add(files.names[i], files.names.LengthOf(i));
         m_outcomes.push_back(ScanOutcome{});
         m_read.push_back(false);
+        m_writes.push_back(RowWrite{});
         m_order.push_back(m_outcomes.size() - 1);
         ++added;
     }
+    // A new reading: the last write's outcome stays in its rows only.
+    if (added > 0) m_writeJobs.clear();
     Refresh(true);
     if (added > 0) StartReading();
 }
@@ -215,21 +230,130 @@ bool CBatchDlg::TakeFinishedReads() {
     return any;
 }
 
+void CBatchDlg::WriteRoutine(void* self, const CWorkerThread& thread) {
+    static_cast<CBatchDlg*>(self)->WriteFiles(thread);
+}
+
+void CBatchDlg::WriteFiles(const CWorkerThread& thread) {
+    const OleFunctions* ole = Ole();
+    const bool com = SUCCEEDED(ole->CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
+    while (!thread.StopRequested()) {
+        WriteJob job{};
+        CString path;
+        {
+            CSingleLock lock(m_lock);
+            if (m_nNextToWrite >= m_writeJobs.size()) break;
+            job = m_writeJobs[m_nNextToWrite++];
+            path = CString(m_paths[job.row], static_cast<int>(m_paths.LengthOf(job.row)));
+        }
+        const WriteOutcome outcome = WriteScanFile(path, job.width, job.height, m_nWriteDpi);
+        CSingleLock lock(m_lock);
+        m_finishedWrites.push_back(FinishedWrite{job.row, outcome});
+    }
+    if (com) ole->CoUninitialize();
+}
+
+bool CBatchDlg::TakeFinishedWrites() {
+    CSingleLock lock(m_lock);
+    for (const FinishedWrite& write : m_finishedWrites) {
+        m_writes[write.row] = RowWrite{write.outcome, m_nWriteDpi};
+        if (write.outcome.reason == WriteReason::Written) {
+            ++m_nWritten;
+            // The row shows what the file records now.
+            m_outcomes[write.row].recorded = write.outcome.recorded;
+            m_outcomes[write.row].conflict.reset();
+        } else {
+            ++m_nNotWritten;
+        }
+    }
+    const bool any = !m_finishedWrites.empty();
+    m_finishedWrites.clear();
+    return any;
+}
+
 void CBatchDlg::OnTimer(UINT_PTR timerId) {
     if (timerId != m_updateTimer.GetId()) return;
-    bool changed = TakeFinishedReads();
+    bool changed = TakeFinishedReads() | TakeFinishedWrites();
     if (m_reader.HasFinished()) {
         m_reader.Join();
         m_updateTimer.Stop();
-        TakeFinishedReads();  // what came between the two looks
+        // What came between the two looks.
+        TakeFinishedReads();
+        TakeFinishedWrites();
+        const bool wrote = m_bWriting;
+        m_bWriting = false;
         ShowReadingState();
-        changed = true;  // the progress shows the end
+        Refresh(false);
+        if (!wrote && !m_bDpiTyped) {
+            m_bFillingDpi = true;
+            SetDlgItemText(IDC_BATCH_DPI, Chars(DpiFieldStart(m_check->medianDpi)));
+            m_bFillingDpi = false;
+        }
+        UpdateWriteButton();
+        return;
     }
     if (changed) Refresh(false);
 }
 
 void CBatchDlg::ShowReadingState() {
     SetDlgItemText(IDCANCEL, IsReading() ? L"停止" : L"关闭");
+    UpdateWriteButton();
+}
+
+size_t CBatchDlg::WritableRows() const {
+    size_t count = 0;
+    for (size_t row = 0; row < m_outcomes.size(); ++row) {
+        if (m_read[row] && m_outcomes[row].failure == ScanFailure::None) ++count;
+    }
+    return count;
+}
+
+void CBatchDlg::UpdateWriteButton() {
+    const CString dpi = m_editDpi.GetWindowText();
+    GetDlgItem(IDC_BATCH_WRITE)
+        ->EnableWindow(WriteEnabled(!IsReading(), AsUtf16(dpi), WritableRows()));
+}
+
+void CBatchDlg::OnDpiChange() {
+    if (!m_bFillingDpi) m_bDpiTyped = true;
+    UpdateWriteButton();
+}
+
+void CBatchDlg::OnWrite() {
+    const std::optional<uint32_t> dpi = WritableDpi(AsUtf16(m_editDpi.GetWindowText()));
+    if (IsReading() || !dpi) return;
+    PlainArray<size_t> rows;
+    for (int view = m_list.GetNextSelected(-1); view >= 0; view = m_list.GetNextSelected(view)) {
+        rows.push_back(m_order[static_cast<size_t>(view)]);
+    }
+    if (rows.empty()) rows = m_order;
+    // Rows that could not be read have no pixels to check against: skipped.
+    PlainArray<WriteJob> jobs;
+    for (const size_t row : rows) {
+        const ScanOutcome& page = m_outcomes[row];
+        if (m_read[row] && page.failure == ScanFailure::None) {
+            jobs.push_back(WriteJob{row, page.width, page.height});
+        }
+    }
+    if (jobs.empty()) {
+        ::MessageBeep(MB_ICONWARNING);
+        return;
+    }
+    const Text16 question = WriteQuestion(jobs.size(), *dpi);
+    if (AfxMessageBox(Chars(question), MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON1) != IDYES) return;
+    {
+        CSingleLock lock(m_lock);
+        m_writeJobs = jobs;
+        m_nNextToWrite = 0;
+        m_nWriteDpi = *dpi;
+    }
+    m_nWritten = 0;
+    m_nNotWritten = 0;
+    if (!m_reader.Start(&CBatchDlg::WriteRoutine, this)) return;
+    m_bWriting = true;
+    m_updateTimer.Start(m_hWnd, kUpdateIntervalMs);
+    ShowReadingState();
+    Refresh(false);
 }
 
 const PageCheck* CBatchDlg::CheckOf(size_t row) const {
@@ -246,13 +370,23 @@ void CBatchDlg::Refresh(bool rowsAdded) {
     }
     m_check.emplace(CheckBatch(readPages.data(), readPages.size(), m_basis));
 
-    Text16 summary = BasisLine(m_basis);
+    // Once a write has ended, its outcome heads the summary.
+    const size_t written = m_nWritten + m_nNotWritten;
+    const size_t toWrite = m_writeJobs.size();
+    Text16 summary = toWrite == 0 || m_bWriting
+                         ? BasisLine(m_basis)
+                         : WriteSummaryLine(m_nWritten, m_nNotWritten, toWrite - written);
     summary.append(u"\r\n");
     summary.append(SummaryLine(*m_check, m_nUnlisted));
     SetDlgItemText(IDC_BATCH_SUMMARY, Chars(summary));
-    SetDlgItemText(IDC_BATCH_READ_COUNT, Chars(ProgressText(m_nRead, m_outcomes.size())));
-    m_progress.SetRange32(0, static_cast<int>(m_outcomes.size()));
-    m_progress.SetPos(static_cast<int>(m_nRead));
+    // The worker's last run shows its progress: a write's until files come.
+    const bool wrote = toWrite != 0;
+    const size_t done = wrote ? written : m_nRead;
+    const size_t total = wrote ? toWrite : m_outcomes.size();
+    SetDlgItemText(IDC_BATCH_READ_COUNT,
+                   Chars(wrote ? WriteProgressText(done, total) : ProgressText(done, total)));
+    m_progress.SetRange32(0, static_cast<int>(total));
+    m_progress.SetPos(static_cast<int>(done));
 
     // Names never change: their order only when rows come.
     if (rowsAdded || m_nSortColumn > 0) SortRows();
@@ -270,8 +404,10 @@ Text16 CBatchDlg::CellText(size_t row, BatchColumn column) const {
         case BatchColumn::Pixels: return PixelsCell(m_outcomes[row]);
         case BatchColumn::Recorded: return RecordedCell(m_outcomes[row]);
         case BatchColumn::Computed: return ComputedCell(*check);
-        default: return StatusCell(m_outcomes[row], *check);
+        default: break;
     }
+    if (m_writes[row].dpi != 0) return WriteStatusCell(m_writes[row].outcome, m_writes[row].dpi);
+    return StatusCell(m_outcomes[row], *check);
 }
 
 int CBatchDlg::CompareRows(size_t a, size_t b) const {

@@ -1,8 +1,10 @@
 #pragma once
 // The batch window: every file of a drop of several files or of folders,
 // read one header each on a worker thread and checked against row 2's size
-// as it was at the drop. It only reads; nothing is written anywhere.
+// as it was at the drop. On the user's word, the same thread then writes one
+// DPI into the resolution records of the listed files.
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 
 #include "batch_check.h"
@@ -11,10 +13,12 @@
 #include "file_drop_target.h"
 #include "framework.h"
 #include "list_ctrl.h"
+#include "my_edit.h"
 #include "path_list.h"
 #include "progress_ctrl.h"
 #include "timer.h"
 #include "worker_thread.h"
+#include "write_report.h"
 
 class CBatchDlg : public CDialog, public CFileDropSink {
    public:
@@ -32,7 +36,7 @@ class CBatchDlg : public CDialog, public CFileDropSink {
     BOOL OnInitDialog() override;
     // Enter on a row opens its image.
     void OnOK() override;
-    // Esc and the button: stops a reading under way, else closes.
+    // Esc and the button: stops a reading or writing under way, else closes.
     void OnCancel() override;
 
     void OnTimer(UINT_PTR timerId);
@@ -44,9 +48,12 @@ class CBatchDlg : public CDialog, public CFileDropSink {
     void OnListGetDispInfo(NMHDR* header, LRESULT* result);
     void OnListColumnClick(NMHDR* header, LRESULT* result);
     void OnListDblClk(NMHDR* header, LRESULT* result);
+    void OnDpiChange();
+    void OnWrite();
 
     CListCtrl m_list;
     CProgressCtrl m_progress;
+    CMyEdit m_editDpi;
     CFileDropTarget m_fileDrop{*this};
 
     DECLARE_MESSAGE_MAP()
@@ -57,14 +64,35 @@ class CBatchDlg : public CDialog, public CFileDropSink {
         size_t row;
         ScanOutcome outcome;
     };
+    // One file to write: its row and the pixels the list shows for it.
+    struct WriteJob {
+        size_t row;
+        uint32_t width;
+        uint32_t height;
+    };
+    struct FinishedWrite {
+        size_t row;
+        WriteOutcome outcome;
+    };
+    // What the last write into a row gave; dpi 0 while none was tried.
+    struct RowWrite {
+        WriteOutcome outcome;
+        uint32_t dpi;
+    };
 
     void AddFiles(const CPathList& dropped);
     void StartReading();
+    // The worker reads or, with m_bWriting, writes.
     bool IsReading() const { return m_reader.IsRunning(); }
     static void ReadRoutine(void* self, const CWorkerThread& thread);
     void ReadFiles(const CWorkerThread& thread);
+    static void WriteRoutine(void* self, const CWorkerThread& thread);
+    void WriteFiles(const CWorkerThread& thread);
     // Takes what the worker finished; true when anything came.
     bool TakeFinishedReads();
+    bool TakeFinishedWrites();
+    size_t WritableRows() const;
+    void UpdateWriteButton();
     // Checks the list again and shows the result.
     void Refresh(bool rowsAdded);
     void SortRows();
@@ -85,11 +113,23 @@ class CBatchDlg : public CDialog, public CFileDropSink {
     CPathList m_paths;
     size_t m_nNextToRead = 0;
     PlainArray<FinishedRead> m_finished;
+    // The same for a write: what to write, the next to take and the results.
+    PlainArray<WriteJob> m_writeJobs;
+    size_t m_nNextToWrite = 0;
+    uint32_t m_nWriteDpi = 0;
+    PlainArray<FinishedWrite> m_finishedWrites;
 
     // The window's own, in the order the rows were added.
     CPathList m_names;
     PlainArray<ScanOutcome> m_outcomes;
     PlainArray<bool> m_read;
+    PlainArray<RowWrite> m_writes;
+    bool m_bWriting = false;
+    size_t m_nWritten = 0;  // of the last write's files
+    size_t m_nNotWritten = 0;
+    // The DPI field is filled when reading ends, until the user types in it.
+    bool m_bDpiTyped = false;
+    bool m_bFillingDpi = false;
     size_t m_nRead = 0;
     size_t m_nUnlisted = 0;
     // Each row's place in m_check.pages, or kNoCheck while unread.

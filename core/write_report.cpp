@@ -123,6 +123,10 @@ Text16 WriteSummaryLine(size_t written, size_t notWritten, size_t left) {
     return u"写入已停止：" + counts + u"，还有 " + Count(left) + u" 个未处理";
 }
 
+Text16 WriteProgressText(size_t done, size_t total) {
+    return u"已写 " + Count(done) + u" / " + Count(total);
+}
+
 bool ShowsWrittenDpi(const ScanOutcome& readBack, uint32_t width, uint32_t height, uint32_t dpi) {
     if (readBack.failure != ScanFailure::None || readBack.width != width ||
         readBack.height != height || !readBack.recorded) {

@@ -63,6 +63,8 @@ Text16 WriteStatusCell(const WriteOutcome& outcome, uint32_t dpi);
 // before the end, "写入已停止：" with the same counts and how many were
 // left.
 Text16 WriteSummaryLine(size_t written, size_t notWritten, size_t left);
+// While writing: "已写 12 / 200".
+Text16 WriteProgressText(size_t done, size_t total);
 
 // True when a file read back shows `width` × `height` pixels and records
 // `dpi` in both directions (as closely as its format can hold it: a PNG

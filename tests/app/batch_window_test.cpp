@@ -7,7 +7,6 @@
 // The list view's messages; after windows.h.
 #include <commctrl.h>
 #include <shlwapi.h>
-#include <tlhelp32.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -18,6 +17,7 @@
 #include <vector>
 
 #include "batch_dlg.h"
+#include "batch_list.h"
 #include "calculator_dlg.h"
 #include "dialog_script.h"
 #include "file_data_object.h"
@@ -29,37 +29,13 @@
 
 namespace {
 
-using Table = std::vector<std::vector<std::wstring>>;
-
-std::wstring WindowsPath(const char* unixPath) {
-    std::wstring path = L"Z:";
-    for (const char* p = unixPath; *p != '\0'; ++p) path += *p == '/' ? L'\\' : wchar_t(*p);
-    return path;
-}
-
 // The folder of pages the script made before the run.
 std::wstring Book() {
     const char* dir = std::getenv("TARVEX_BATCH_FOLDER");
     return (dir ? WindowsPath(dir) : std::wstring(L".")) + L"\\book";
 }
 
-CPathList Paths(const std::vector<std::wstring>& paths) {
-    CPathList list;
-    for (const std::wstring& path : paths) list.Add(path.c_str(), path.size());
-    return list;
-}
-
 const BatchBasis kWidth185{18.5, 0};
-
-// The batch window of this thread, once it is up; with `idle`, only once
-// it has read every file (its button says "关闭" again).
-HWND BatchWindow(bool idle) {
-    return FindThreadWindow([idle](HWND window) {
-        return WindowClassName(window) == L"#32770" && IsWindowVisible(window) &&
-               GetDlgItem(window, IDC_BATCH_LIST) != nullptr &&
-               (!idle || Text(window, IDCANCEL) == L"关闭");
-    });
-}
 
 // The batch window with its drop target within the test's reach.
 class DropTestBatchDlg : public CBatchDlg {
@@ -80,38 +56,6 @@ struct BatchRun {
                                  "the batch window");
     }
 };
-
-HWND List(HWND dlg) {
-    return GetDlgItem(dlg, IDC_BATCH_LIST);
-}
-
-std::wstring Cell(HWND list, int row, int column) {
-    wchar_t buffer[512] = {};
-    LVITEMW item{};
-    item.iSubItem = column;
-    item.pszText = buffer;
-    item.cchTextMax = static_cast<int>(std::size(buffer));
-    SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
-    return buffer;
-}
-
-Table Rows(HWND dlg) {
-    Table rows;
-    const HWND list = List(dlg);
-    const int count = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
-    for (int row = 0; row < count; ++row) {
-        std::vector<std::wstring> cells;
-        for (int column = 0; column < 5; ++column) cells.push_back(Cell(list, row, column));
-        rows.push_back(cells);
-    }
-    return rows;
-}
-
-std::vector<std::wstring> Column(const Table& rows, size_t column) {
-    std::vector<std::wstring> cells;
-    for (const auto& row : rows) cells.push_back(row[column]);
-    return cells;
-}
 
 std::vector<std::wstring> HeaderTitles(HWND dlg) {
     const auto header = reinterpret_cast<HWND>(SendMessageW(List(dlg), LVM_GETHEADER, 0, 0));
@@ -168,18 +112,6 @@ void SetClipboard(const std::wstring& text) {
     GlobalUnlock(memory);
     SetClipboardData(CF_UNICODETEXT, memory);
     CloseClipboard();
-}
-
-int ThreadsOfProcess() {
-    const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
-    THREADENTRY32 entry{};
-    entry.dwSize = sizeof(entry);
-    int count = 0;
-    for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry)) {
-        if (entry.th32OwnerProcessID == GetCurrentProcessId()) ++count;
-    }
-    CloseHandle(snapshot);
-    return count;
 }
 
 // The pages as the list must show them against 18.5 cm of width.

@@ -129,6 +129,7 @@ TEST(WriteSummary, CountsWrittenAndNotWrittenFiles) {
     EXPECT_EQ(Str(WriteSummaryLine(0, 0, 0)), u"写入完成：已写入 0 个文件，未写入 0 个");
     EXPECT_EQ(Str(WriteSummaryLine(50, 1, 149)),
               u"写入已停止：已写入 50 个文件，未写入 1 个，还有 149 个未处理");
+    EXPECT_EQ(Str(WriteProgressText(12, 200)), u"已写 12 / 200");
 }
 
 TEST(WriteReadBack, AcceptsOnlyTheSameSizeAndTheNewDpi) {

@@ -1,5 +1,7 @@
 #include "thread_windows.h"
 
+#include <tlhelp32.h>
+
 namespace {
 
 using ClassCounts = std::map<std::wstring, int>;
@@ -67,4 +69,16 @@ HWND FindThreadWindow(const std::function<bool(HWND)>& matches) {
     Search search{matches};
     EnumThreadWindows(GetCurrentThreadId(), &StopAtMatch, reinterpret_cast<LPARAM>(&search));
     return search.found;
+}
+
+int ThreadsOfProcess() {
+    const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+    THREADENTRY32 entry{};
+    entry.dwSize = sizeof(entry);
+    int count = 0;
+    for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry)) {
+        if (entry.th32OwnerProcessID == GetCurrentProcessId()) ++count;
+    }
+    CloseHandle(snapshot);
+    return count;
 }

@@ -17,5 +17,8 @@ std::wstring WindowClassName(HWND window);
 std::map<std::wstring, int> ThreadWindowsByClass();
 int CountThreadWindows();
 
+// The threads of this process.
+int ThreadsOfProcess();
+
 // The first top-level window of this thread that `matches`, or null.
 HWND FindThreadWindow(const std::function<bool(HWND)>& matches);

@@ -1,0 +1,60 @@
+#include "batch_list.h"
+
+// The list view's messages; after windows.h.
+#include <commctrl.h>
+
+#include "dialog_script.h"
+#include "resource.h"
+#include "thread_windows.h"
+
+std::wstring WindowsPath(const char* unixPath) {
+    std::wstring path = L"Z:";
+    for (const char* p = unixPath; *p != '\0'; ++p) path += *p == '/' ? L'\\' : wchar_t(*p);
+    return path;
+}
+
+CPathList Paths(const std::vector<std::wstring>& paths) {
+    CPathList list;
+    for (const std::wstring& path : paths) list.Add(path.c_str(), path.size());
+    return list;
+}
+
+HWND BatchWindow(bool idle) {
+    return FindThreadWindow([idle](HWND window) {
+        return WindowClassName(window) == L"#32770" && IsWindowVisible(window) &&
+               GetDlgItem(window, IDC_BATCH_LIST) != nullptr &&
+               (!idle || Text(window, IDCANCEL) == L"关闭");
+    });
+}
+
+HWND List(HWND dlg) {
+    return GetDlgItem(dlg, IDC_BATCH_LIST);
+}
+
+std::wstring Cell(HWND list, int row, int column) {
+    wchar_t buffer[512] = {};
+    LVITEMW item{};
+    item.iSubItem = column;
+    item.pszText = buffer;
+    item.cchTextMax = static_cast<int>(std::size(buffer));
+    SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+    return buffer;
+}
+
+Table Rows(HWND dlg) {
+    Table rows;
+    const HWND list = List(dlg);
+    const int count = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+    for (int row = 0; row < count; ++row) {
+        std::vector<std::wstring> cells;
+        for (int column = 0; column < 5; ++column) cells.push_back(Cell(list, row, column));
+        rows.push_back(cells);
+    }
+    return rows;
+}
+
+std::vector<std::wstring> Column(const Table& rows, size_t column) {
+    std::vector<std::wstring> cells;
+    for (const auto& row : rows) cells.push_back(row[column]);
+    return cells;
+}
