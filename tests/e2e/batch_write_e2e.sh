@@ -180,10 +180,10 @@ for name in "${written[@]}"; do
   check "$name: Pillow reads 300 DPI" "300 300" "$(pillow_dpi "$file")"
   check "$name: no new exiftool warning" "" \
     "$(comm -13 "$work/$name.warnings" <(exif_warnings "$file"))"
-  check "$name: no temporary file beside it" "" "$(ls -A "$book" | grep -i '^~tarvex-')"
 done
 check "GIF untouched" "same" "$(cmp -s "$originals/anim.gif" "$book/anim.gif" && echo same)"
-check "nothing else in the folder" "$(ls -A "$originals")" "$(ls -A "$book")"
+check "no file left or lost in the folder (a temporary one included)" \
+  "$(ls -A "$originals")" "$(ls -A "$book")"
 
 echo "batch write e2e: $passed passed, $failed failed"
 [[ $failed -eq 0 ]]
