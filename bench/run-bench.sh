@@ -2,7 +2,8 @@
 # Measures Tarvex under Wine beside the floor (the same dialog template shown
 # by a bare DialogBoxParamW program): start-to-ready time over interleaved
 # runs, peak working set, CPU used while idle, and what takes the room in the
-# executables. A measurement, not a test: it prints figures and exits 0.
+# executables; dropping files; writing a DPI beside exiftool
+# (bench/write-bench.sh). A measurement, not a test: it prints figures and exits 0.
 #   bench/run-bench.sh [RUNS]     (default 20)
 set -euo pipefail
 cd "$(dirname "$(realpath "$0")")/.."
@@ -119,3 +120,6 @@ if "small.png" in times and "huge.tif" in times:
 print(line)
 '
 rm -rf "$drops"
+
+# Writing 300 DPI into 200 pages of about 5 MB beside exiftool (its own script).
+bench/write-bench.sh

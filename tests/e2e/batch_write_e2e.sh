@@ -99,7 +99,7 @@ exif_warnings() {
 format_check() {
   case $1 in
     *.jpg) jpeginfo -c "$1" | grep -o 'OK\|ERROR\|WARNING.*' ;;
-    *.png) pngcheck -q "$1" >/dev/null && echo OK || pngcheck "$1" ;;
+    *.png) if pngcheck -q "$1" >/dev/null; then echo OK; else pngcheck "$1"; fi ;;
     *.tif) tiffinfo "$1" >/dev/null 2>"$work/tiff.err" && echo OK; grep -v 'Unknown field' "$work/tiff.err" ;;
     *) echo OK ;;
   esac
