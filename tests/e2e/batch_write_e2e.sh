@@ -67,17 +67,30 @@ mkdir -p "$book"
     -ResolutionUnit=cm -Make=Scanner exif.jpg
   page 4 -quality 90 bare.jpg
   exiftool -q -overwrite_original -all= bare.jpg
+  # An image editor's resource block records a resolution of its own.
+  page 12 -units PixelsPerInch -density 72 -quality 90 editor.jpg
+  python3 - editor.jpg <<'PY'
+import struct, sys
+# APP13: "Photoshop 3.0", one 8BIM resource 0x03ED (ResolutionInfo: 72 in
+# 16.16 fixed point, unit 1 = pixels per inch, in X and in Y).
+info = struct.pack(">IHHIHH", 72 << 16, 1, 1, 72 << 16, 1, 1)
+block = b"Photoshop 3.0\0" + b"8BIM" + struct.pack(">HH", 0x03ED, 0) + struct.pack(">I", len(info)) + info
+data = open(sys.argv[1], "rb").read()
+app0_end = 4 + struct.unpack(">H", data[4:6])[0]
+segment = b"\xff\xed" + struct.pack(">H", len(block) + 2) + block
+open(sys.argv[1], "wb").write(data[:app0_end] + segment + data[app0_end:])
+PY
   page 5 -units PixelsPerInch -density 150 png:phys.png
   page 6 -define png:exclude-chunks=date,time,pHYs png:plain.png
   page 7 -units PixelsPerInch -density 72 -compress lzw page.tif
   page 8 -define tiff:endian=msb mm.tif  # no density: no resolution tags
-  page 9 -units PixelsPerInch -density 100 page.tif two.tif
+  page 9 -units PixelsPerInch -density 100 page.tif two.tif  # a new page, then page.tif's
   page 10 -units PixelsPerInch -density 300 bmp3:page.bmp
-  page 11 -colors 64 anim.gif
+  page 11 -colors 64 page.gif
 )
 originals="$work/originals"
 cp -a "$book" "$originals"
-written=(jfif.jpg jfif_exif.jpg exif.jpg bare.jpg phys.png plain.png page.tif mm.tif two.tif page.bmp)
+written=(jfif.jpg jfif_exif.jpg exif.jpg bare.jpg editor.jpg phys.png plain.png page.tif mm.tif two.tif page.bmp)
 
 # What each judge says of a file, one line each; a DPI rounded to whole.
 signature() { identify -format "%w×%h %#\n" "$1"; }
@@ -135,7 +148,7 @@ check "source saw a copy" "effect=1" "$(grep -o 'effect=[0-9]*' "$work/source.lo
 window=$(wait_for_window "批量检查扫描分辨率")
 [[ -n "$window" ]] || { echo "not ok - no batch window"; exit 1; }
 shown=$(wait_for_batch '^button 关闭$')
-check "reading finished" "progress 已读 11 / 11" "$(grep '^progress' <<<"$shown")"
+check "reading finished" "progress 已读 12 / 12" "$(grep '^progress' <<<"$shown")"
 
 # The DPI field and "写入", as a person uses them.
 read -r x y <<<"$(centre_of 1103 "$shown")"
@@ -157,12 +170,12 @@ check "a question before writing" "1" "$([[ -n "$question" ]] && echo 1 || echo 
 sleep 0.5  # the box takes keys once it is idle
 xdotool key Return
 shown=$(wait_for_batch '^summary 写入完成')
-check "summary" "summary 写入完成：已写入 10 个文件，未写入 1 个" \
+check "summary" "summary 写入完成：已写入 11 个文件，未写入 1 个" \
   "$(grep -o '^summary 写入完成：已写入 [0-9]* 个文件，未写入 [0-9]* 个' <<<"$shown")"
 check "close button again" "button 关闭" "$(grep '^button' <<<"$shown")"
 expected_rows=$(
   for name in "${written[@]}"; do echo "$name|300|已写入 300 DPI"; done
-  echo "anim.gif|未记录|未写入：此格式不记录分辨率"
+  echo "page.gif|未记录|未写入：此格式不记录分辨率"
 )
 check "every row" "$(sort <<<"$expected_rows")" "$(rows "$shown")"
 xdotool windowfocus --sync "$window" key Escape 2>/dev/null
@@ -181,7 +194,9 @@ for name in "${written[@]}"; do
   check "$name: no new exiftool warning" "" \
     "$(comm -13 "$work/$name.warnings" <(exif_warnings "$file"))"
 done
-check "GIF untouched" "same" "$(cmp -s "$originals/anim.gif" "$book/anim.gif" && echo same)"
+check "editor.jpg: the editor's resource block says 300 DPI" "300 300" \
+  "$(exiftool -s3 -Photoshop:XResolution -Photoshop:YResolution "$book/editor.jpg" | xargs)"
+check "GIF untouched" "same" "$(cmp -s "$originals/page.gif" "$book/page.gif" && echo same)"
 check "no file left or lost in the folder (a temporary one included)" \
   "$(ls -A "$originals")" "$(ls -A "$book")"
 
