@@ -349,7 +349,10 @@ void CBatchDlg::OnWrite() {
     }
     m_nWritten = 0;
     m_nNotWritten = 0;
-    if (!m_reader.Start(&CBatchDlg::WriteRoutine, this)) return;
+    if (!m_reader.Start(&CBatchDlg::WriteRoutine, this)) {
+        m_writeJobs.clear();
+        return;
+    }
     m_bWriting = true;
     m_updateTimer.Start(m_hWnd, kUpdateIntervalMs);
     ShowReadingState();

@@ -2,23 +2,29 @@
 # Measures Tarvex under Wine beside the floor (the same dialog template shown
 # by a bare DialogBoxParamW program): start-to-ready time over interleaved
 # runs, peak working set, CPU used while idle, and what takes the room in the
-# executables; dropping files; writing a DPI beside exiftool
-# (bench/write-bench.sh). A measurement, not a test: it prints figures and exits 0.
-#   bench/run-bench.sh [RUNS]     (default 20)
+# executables; a single scan's drop; and a folder of 1000 pages dropped on
+# the batch window beside ImageMagick's identify -ping over the same files.
+# Writing a DPI beside exiftool: bench/write-bench.sh, run at the end.
+# A measurement, not a test: it prints figures and exits 0.
+#   bench/run-bench.sh [RUNS]           (default 20)
+#   bench/run-bench.sh --batch [ROUNDS] only the folder drop (default 3 rounds)
 set -euo pipefail
 cd "$(dirname "$(realpath "$0")")/.."
-runs=${1:-20}
-
 if [[ -z "${DISPLAY:-}" ]]; then
   exec scripts/with-display.sh "$0" "$@"
 fi
+only_batch=false
+if [[ "${1:-}" == --batch ]]; then
+  only_batch=true
+  shift
+fi
+runs=${1:-20}
+batch_rounds=3
+$only_batch && batch_rounds=${1:-3}
 
 scripts/setup.sh
 source scripts/common.sh
 preset=$(tarvex_run_preset)
-for p in win32 win64; do
-  tarvex_build "$p" Tarvex bench_floor bench_launcher >/dev/null
-done
 build=build/$preset
 prefix=$build/wineprefix
 scripts/wine-prefix.sh "$prefix"
@@ -26,6 +32,89 @@ export WINEPREFIX=$(realpath "$prefix") WINEDEBUG=-all
 # Keep one Wine server alive for all runs so that every run pays the same.
 wineserver -p
 trap 'wineserver -k || true' EXIT
+winpath() { echo "Z:$(sed 's|/|\\|g' <<<"$1")"; }
+
+# Drop of a folder to the batch window's last row: 1000 A4 pages at 300 DPI
+# (2480 x 3508 grey JPEGs of about 220 KB recording 300 DPI in JFIF, made
+# from four noise pages of different seeds; each file carries its own number
+# after the end of its image, so no two files are alike and every name is
+# new). Row 2 holds 21 cm of width. In each round ImageMagick's
+# identify -ping reads the same files, then one bench_batch process drops
+# the folder twice (its first drop loads the codecs, as a user's first
+# does); the ratios compare medians taken in this run.
+batch_bench() {
+  tarvex_build "$preset" bench_batch >/dev/null
+  local book out
+  book=$(realpath "$build")/bench-book
+  out=$(mktemp)
+  rm -rf "$book"
+  mkdir -p "$book"
+  for seed in 1 2 3 4; do
+    convert -size 2480x3508 xc:white -seed "$seed" -attenuate 0.15 +noise Gaussian \
+      -colorspace gray -units PixelsPerInch -density 300 -quality 85 "$book/base$seed.jpg"
+  done
+  for ((n = 1; n <= 1000; n++)); do
+    { cat "$book/base$((n % 4 + 1)).jpg"; printf 'page %d\n' "$n"; } >"$book/page$n.jpg"
+  done
+  rm "$book"/base*.jpg
+  local round start end
+  for ((round = 1; round <= batch_rounds; round++)); do
+    start=$(date +%s%N)
+    identify -ping -format "%w %h %x %y\n" "$book"/*.jpg >"$out.identify"
+    end=$(date +%s%N)
+    echo "identify_us=$(((end - start) / 1000)) lines=$(grep -c '^2480 3508 300 300$' "$out.identify")" >>"$out"
+    scripts/wine-run.sh "$prefix" "$build/bench/bench_batch.exe" "$(winpath "$book")" 2 |
+      tr -d '\r' >>"$out"
+  done
+  python3 - "$out" "$batch_rounds" <<'PY'
+import re, statistics, sys
+identify, first, second, ui, cpu, parts, once = [], [], [], [], [], {}, {}
+for line in open(sys.argv[1], encoding="utf-8"):
+    fields = dict(re.findall(r"(\w+)=(\S+)", line))
+    if "identify_us" in fields:
+        identify.append(float(fields["identify_us"]) / 1000)
+        if fields["lines"] != "1000":
+            print(f"  warning: identify gave {fields['lines']} lines of 2480 3508 300 300")
+    elif "batch_drop" in fields:
+        (first if fields["batch_drop"] == "1" else second).append(float(fields["filled_ms"]))
+        ui.append(float(fields["ui_cpu_ms"]))
+        cpu.append(float(fields["process_cpu_ms"]))
+        if fields["rows"] != "1000" or fields["last"] != "page1000.jpg|2480×3508|300|300|一致":
+            print(f"  warning: the batch window showed {fields['rows']} rows, last {fields['last']}")
+    else:
+        for name, value in fields.items():
+            if name.endswith("_ms"):
+                (once if name in ("extensions_ms", "collect_ms", "sort_ms") else parts) \
+                    .setdefault(name[:-3], []).append(float(value))
+if not identify or not first or not second:
+    sys.exit("batch drop: no figures")
+i, f, s = statistics.median(identify), statistics.median(first), statistics.median(second)
+print(f"folder of 1000 A4 JPEG pages, drop to last row ({sys.argv[2]} rounds, medians):")
+print(f"  identify -ping {i:.0f} ms; Tarvex first drop in a process {f:.0f} ms, ratio {f / i:.2f};"
+      f" second drop {s:.0f} ms, ratio {s / i:.2f} (goal <= 1.00)")
+print(f"  Tarvex drops (ms): first {' '.join(f'{t:.0f}' for t in first)}, "
+      f"second {' '.join(f'{t:.0f}' for t in second)}; identify (ms): "
+      f"{' '.join(f'{t:.0f}' for t in identify)}")
+print(f"  CPU per drop: window thread {statistics.median(ui):.0f} ms, "
+      f"whole process {statistics.median(cpu):.0f} ms (medians)")
+med = lambda d: ", ".join(f"{name} {statistics.median(v):.3g}" for name, v in d.items())
+if parts:
+    print(f"  one file's reading alone (ms a file, 50 files, one thread): {med(parts)}")
+    print("    read: the worker's own read; factory: a new codec factory;")
+    print("    decoder: decoder, frame, size, resolution from one factory; open: open + 4 KiB")
+if once:
+    print(f"  once before the first row (ms): {med(once)}")
+PY
+  rm -rf "$book" "$out" "$out.identify"
+}
+if $only_batch; then
+  batch_bench
+  exit 0
+fi
+
+for p in win32 win64; do
+  tarvex_build "$p" Tarvex bench_floor bench_launcher >/dev/null
+done
 
 launch() { scripts/wine-run.sh "$prefix" "$build/bench/bench_launcher.exe" "$@" | tr -d '\r'; }
 launch "$build/app/Tarvex.exe" >/dev/null  # warm-up
@@ -98,7 +187,6 @@ with open(sys.argv[1], "wb") as f:
     f.write(header)
     f.truncate(pixels + side * side)  # sparse: nothing of it on disk
 PY
-winpath() { echo "Z:$(sed 's|/|\\|g' <<<"$1")"; }
 scripts/wine-run.sh "$prefix" "$build/bench/bench_drop.exe" "$(winpath "$drops/small.png")" \
   "$(winpath "$drops/huge.tif")" | tr -d '\r' | python3 -c '
 import sys
@@ -121,5 +209,7 @@ print(line)
 '
 rm -rf "$drops"
 
+batch_bench
+
 # Writing 300 DPI into 200 pages of about 5 MB beside exiftool (its own script).
-bench/write-bench.sh
+$only_batch || bench/write-bench.sh

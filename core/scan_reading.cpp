@@ -60,14 +60,13 @@ Text16 Quoted(const Text16& name) {
     return u"“" + name + u"”";
 }
 
-// "0x8007000E": how the platform's error codes are looked up.
-Text16 HexCode(uint32_t code) {
+}  // namespace
+
+Text16 ErrorCodeText(uint32_t code) {
     Text16 text(u"0x");
     for (int shift = 28; shift >= 0; shift -= 4) text += u"0123456789ABCDEF"[(code >> shift) & 0xF];
     return text;
 }
-
-}  // namespace
 
 Text16 FailureCauseText(const ScanOutcome& outcome) {
     switch (outcome.failure) {
@@ -85,7 +84,7 @@ Text16 FailureCauseText(const ScanOutcome& outcome) {
         case ScanFailure::None:
         case ScanFailure::Other: break;
     }
-    return u"读取时出错（错误代码 " + HexCode(outcome.errorCode) + u"）";
+    return u"读取时出错（错误代码 " + ErrorCodeText(outcome.errorCode) + u"）";
 }
 
 namespace {

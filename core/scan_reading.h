@@ -134,6 +134,9 @@ Text16 DpiText(double dpi);
 // Both directions: "300" when they read the same, else "300×600".
 Text16 DpiPairText(const Dpi& dpi);
 
+// "0x8007000E": a platform error code as the messages show it, for looking up.
+Text16 ErrorCodeText(uint32_t code);
+
 // Why a file could not be read, in the words of the balloon.
 Text16 FailureCauseText(const ScanOutcome& outcome);
 // "记录不一致（JFIF 72，EXIF 180）".

@@ -6,13 +6,6 @@
 
 namespace {
 
-// "0x80070070": how the platform's error codes are looked up.
-Text16 HexCode(uint32_t code) {
-    Text16 text(u"0x");
-    for (int shift = 28; shift >= 0; shift -= 4) text += u"0123456789ABCDEF"[(code >> shift) & 0xF];
-    return text;
-}
-
 Text16 Count(size_t count) {
     return UIntToText(static_cast<uint32_t>(count));
 }
@@ -108,7 +101,7 @@ Text16 WriteReasonText(const WriteOutcome& outcome) {
         case WriteReason::Written:
         case WriteReason::Other: break;
     }
-    return u"写入时出错（错误代码 " + HexCode(outcome.errorCode) + u"）";
+    return u"写入时出错（错误代码 " + ErrorCodeText(outcome.errorCode) + u"）";
 }
 
 Text16 WriteStatusCell(const WriteOutcome& outcome, uint32_t dpi) {

@@ -1,16 +1,18 @@
 #!/usr/bin/env bash
 # batch-screenshot.sh: builds Tarvex.exe and saves the batch window with a
 # folder of scanned pages loaded, as a user gets it: row 2's size typed,
-# the folder dragged from another program onto the main window.
-#   docs/batch-window.png           at 96 DPI (the read-me's picture)
-#   build/<preset>/batch-window-144.png and -192.png, to look at the layout
+# the folder dragged from another program onto the main window; then the
+# same window after 写入 has written the median DPI into the pages.
+#   docs/batch-window.png, docs/batch-write.png     at 96 DPI (the read-me's)
+#   build/<preset>/batch-window-144.png, -192.png, batch-write-144.png and
+#   -192.png, to look at the layout
 set -euo pipefail
 cd "$(dirname "$(realpath "$0")")/.."
 root=$PWD
 source scripts/common.sh
 
 if [[ "${1:-}" == "--inside-display" ]]; then
-  prefix=$2 shot=$3 build=$4
+  prefix=$2 shot=$3 build=$4 write_shot=$5
   exe="$build/app/Tarvex.exe" source="$build/tests/e2e/tarvex_drag_source.exe"
   # What the shared checks' state reader runs.
   # shellcheck disable=SC2034
@@ -75,6 +77,16 @@ if [[ "${1:-}" == "--inside-display" ]]; then
   eval "$(xdotool getwindowgeometry --shell "$window")"
   import -silent -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$shot"
   echo "batch-screenshot: saved $shot"
+  # From the list, Tab reaches the DPI field and then 写入; the question
+  # box takes Enter (是 is its default).
+  xdotool windowfocus --sync "$window" key Tab Tab space
+  sleep 1
+  xdotool key Return
+  sleep 4  # every page written
+  xdotool mousemove 5 5
+  sleep 0.5
+  import -silent -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$write_shot"
+  echo "batch-screenshot: saved $write_shot"
   xdotool windowfocus --sync "$window" key Escape || true
   exit 0
 fi
@@ -86,12 +98,14 @@ scripts/wine-prefix.sh "$base"
 for dpi in 96 144 192; do
   prefix=$base
   shot="$root/build/$preset/batch-window-$dpi.png"
+  write_shot="$root/build/$preset/batch-write-$dpi.png"
   if [[ "$dpi" != 96 ]]; then
     prefix="build/$preset/wineprefix-dpi$dpi"
     scripts/wine-prefix-dpi.sh "$base" "$dpi" "$prefix"
   else
     shot="$root/docs/batch-window.png"
+    write_shot="$root/docs/batch-write.png"
   fi
   TARVEX_SCREEN=2560x1600x24 scripts/with-display.sh "$0" --inside-display "$prefix" "$shot" \
-    "$root/build/$preset"
+    "$root/build/$preset" "$write_shot"
 done

@@ -274,13 +274,23 @@ TEST(BatchWrite, EscStopsAWriteAfterTheCurrentFileAndClosingStopsItFirst) {
     });
     steps.push_back([&](HWND dlg) {
         EXPECT_EQ(Text(dlg, IDCANCEL), L"停止");
+        // A drop while writing leaves the list alone.
+        auto* window = static_cast<CBatchDlg*>(CWnd::FromHandlePermanent(dlg));
+        window->OnFilesDropped(Paths({Source(L"jfif.jpg")}), DropDelivery::Posted);
+        // Sorting goes on: by name, then the other way round.
+        ClickHeader(dlg, 0);
+        ClickHeader(dlg, 0);
         PostKey(List(dlg), VK_ESCAPE);
         run.waitForIdle = true;
     });
     steps.push_back([&](HWND dlg) {
         EXPECT_TRUE(IsWindowVisible(dlg)) << "Esc while writing only stops";
         EXPECT_EQ(Utf8(Text(dlg, IDC_BATCH_SUMMARY).substr(0, 6)), Utf8(L"写入已停止："));
-        for (const auto& row : Rows(dlg)) shownWritten += row[4] == L"已写入 300 DPI";
+        const Table rows = Rows(dlg);
+        EXPECT_EQ(rows.size(), files.paths.size());
+        ASSERT_FALSE(rows.empty());
+        EXPECT_EQ(rows[0][0], L"p199.png") << "sorted while writing";
+        for (const auto& row : rows) shownWritten += row[4] == L"已写入 300 DPI";
         PostKey(List(dlg), VK_ESCAPE);
     });
     EXPECT_EQ(run.Run(files.paths, std::move(steps)), IDCANCEL);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "plan_edits.h"
 #include "scratch_files.h"
 #include "utf8_text.h"
 
@@ -28,22 +29,6 @@ std::vector<char> Pattern(size_t size, uint32_t seed) {
     return bytes;
 }
 constexpr size_t kFileSize = 3 * 1024 * 1024 + 123;
-
-struct Edit {
-    uint64_t offset;
-    uint64_t removed;
-    std::string bytes;
-};
-
-WritePlan PlanOf(std::initializer_list<Edit> edits) {
-    WritePlan plan;
-    for (const Edit& edit : edits) {
-        plan.changes.push_back({edit.offset, edit.removed, static_cast<uint32_t>(plan.pool.size()),
-                                static_cast<uint32_t>(edit.bytes.size())});
-        plan.pool.append(reinterpret_cast<const uint8_t*>(edit.bytes.data()), edit.bytes.size());
-    }
-    return plan;
-}
 
 std::vector<char> Expected(const std::vector<char>& original, const WritePlan& plan) {
     const PlainArray<uint8_t> result =

@@ -2,28 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <initializer_list>
 #include <string>
 
+#include "plan_edits.h"
+
 namespace {
-
-// A plan built from (offset, removed, replacement) triples, the replacement
-// bytes laid end to end in the pool.
-struct Edit {
-    uint64_t offset;
-    uint64_t removed;
-    std::string bytes;
-};
-
-WritePlan PlanOf(std::initializer_list<Edit> edits) {
-    WritePlan plan;
-    for (const Edit& edit : edits) {
-        plan.changes.push_back({edit.offset, edit.removed, static_cast<uint32_t>(plan.pool.size()),
-                                static_cast<uint32_t>(edit.bytes.size())});
-        plan.pool.append(reinterpret_cast<const uint8_t*>(edit.bytes.data()), edit.bytes.size());
-    }
-    return plan;
-}
 
 std::string Applied(const std::string& original, const WritePlan& plan) {
     const PlainArray<uint8_t> result =

@@ -31,11 +31,13 @@ source "$here/e2e_checks.sh"
 batch() { "$wine_run" "$prefix" "$probe" batch 2>/dev/null | tr -d '\r'; }
 # Name, recorded DPI and status of every row, as "name|dpi|status" lines.
 rows() { sed -n 's/^row [0-9]*\t//p' <<<"$1" | awk -F'\t' '{ print $1 "|" $3 "|" $5 }' | sort; }
-wait_for_batch() {  # wait_for_batch PATTERN: the batch window's state once a line matches
+# wait_for_batch ID PATTERN: the batch window's state once the text of its
+# control ID matches PATTERN (a grep pattern), or after 60 s.
+wait_for_batch() {
   local shown
   for _ in $(seq 1 120); do
     shown=$(batch)
-    grep -q "$1" <<<"$shown" && break
+    grep -q "$2" <<<"$(text_of "$1" "$shown")" && break
     sleep 0.5
   done
   echo "$shown"
@@ -147,8 +149,8 @@ fi
 check "source saw a copy" "effect=1" "$(grep -o 'effect=[0-9]*' "$work/source.log")"
 window=$(wait_for_window "批量检查扫描分辨率")
 [[ -n "$window" ]] || { echo "not ok - no batch window"; exit 1; }
-shown=$(wait_for_batch '^button 关闭$')
-check "reading finished" "progress 已读 12 / 12" "$(grep '^progress' <<<"$shown")"
+shown=$(wait_for_batch 2 '^关闭$')
+check "reading finished" "已读 12 / 12" "$(text_of 1105 "$shown")"
 
 # The DPI field and "写入", as a person uses them.
 read -r x y <<<"$(centre_of 1103 "$shown")"
@@ -169,10 +171,10 @@ done
 check "a question before writing" "1" "$([[ -n "$question" ]] && echo 1 || echo 0)"
 sleep 0.5  # the box takes keys once it is idle
 xdotool key Return
-shown=$(wait_for_batch '^summary 写入完成')
-check "summary" "summary 写入完成：已写入 11 个文件，未写入 1 个" \
-  "$(grep -o '^summary 写入完成：已写入 [0-9]* 个文件，未写入 [0-9]* 个' <<<"$shown")"
-check "close button again" "button 关闭" "$(grep '^button' <<<"$shown")"
+shown=$(wait_for_batch 1101 '^写入完成')
+check "summary" "写入完成：已写入 11 个文件，未写入 1 个" \
+  "$(grep -o '^写入完成：已写入 [0-9]* 个文件，未写入 [0-9]* 个' <<<"$(text_of 1101 "$shown")")"
+check "close button again" "关闭" "$(text_of 2 "$shown")"
 expected_rows=$(
   for name in "${written[@]}"; do echo "$name|300|已写入 300 DPI"; done
   echo "page.gif|未记录|未写入：此格式不记录分辨率"

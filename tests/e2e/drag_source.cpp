@@ -1,5 +1,5 @@
-// drag_source FILE...: a small window ("tarvex drag source") that starts an
-// OLE drag of the files when the left button goes down inside it, the way a
+// drag_source PATH...: a small window ("tarvex drag source") that starts an
+// OLE drag of the files and folders when the left button goes down inside it, the way a
 // file manager does; prints the effect the drop ended with and exits.
 #include <ole2.h>
 #include <windows.h>

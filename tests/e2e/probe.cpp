@@ -16,21 +16,27 @@
 //   focus ID / control ID X Y W H TEXT   as above, inside the about box
 //   close X Y                         a point on the caption's close button
 //
-// "batch" prints the open batch window instead:
-//   summary TEXT / progress TEXT / button TEXT   (line breaks shown as " | ")
-//   control ID X Y W H TEXT          every control with an id of its own
-//   row INDEX<TAB>CELL<TAB>CELL...   every row of its list, as the list shows it
+// "batch" prints the open batch window instead; its list lives in the other
+// process, so its rows are read through a buffer placed in that process:
+//   batch X Y W H / main-enabled 0|1 / control ... (as above)
+//   progress POS LOW HIGH             the progress bar
+//   column INDEX TITLE                the list's column headers
+//   rows COUNT
+//   row INDEX<tab>CELL<tab>CELL...    every row's cells as the list shows them
+// Line breaks inside a text are printed as "\n".
 //
 // usage: probe state | probe about | probe batch | probe wait SECONDS |
-//        probe gone SECONDS | probe about-wait SECONDS | probe about-gone SECONDS
+//        probe gone SECONDS | probe about-wait SECONDS | probe about-gone SECONDS |
+//        probe batch-wait SECONDS | probe batch-gone SECONDS
 // "wait" succeeds once the window exists, "gone" once no such window is left.
 #include <windows.h>
-// The list view's messages; after windows.h.
+// The list view's and header's messages; after windows.h.
 #include <commctrl.h>
 
 #include <cstdio>
 #include <string>
 
+#include "resource.h"
 #include "utf8_text.h"
 
 namespace {
@@ -52,13 +58,25 @@ std::string RectText(const RECT& r) {
            std::to_string(r.right - r.left) + " " + std::to_string(r.bottom - r.top);
 }
 
+// One line of output per text: CR dropped, LF written as "\n".
+std::wstring OneLine(const std::wstring& text) {
+    std::wstring line;
+    for (wchar_t c : text) {
+        if (c == L'\n')
+            line += L"\\n";
+        else if (c != L'\r')
+            line += c;
+    }
+    return line;
+}
+
 std::wstring WindowText(HWND hwnd) {
     const LRESULT length = SendMessageW(hwnd, WM_GETTEXTLENGTH, 0, 0);
     std::wstring text(static_cast<size_t>(length) + 1, L'\0');
     const LRESULT copied = SendMessageW(hwnd, WM_GETTEXT, static_cast<WPARAM>(text.size()),
                                         reinterpret_cast<LPARAM>(text.data()));
     text.resize(static_cast<size_t>(copied));
-    return text;
+    return OneLine(text);
 }
 
 HWND FindMainWindow() {
@@ -68,6 +86,11 @@ HWND FindMainWindow() {
 HWND FindAboutBox() {
     HWND about = FindWindowW(L"#32770", kAboutCaption);
     return about && IsWindowVisible(about) ? about : nullptr;
+}
+
+HWND FindBatchWindow() {
+    HWND batch = FindWindowW(L"#32770", kBatchCaption);
+    return batch && IsWindowVisible(batch) ? batch : nullptr;
 }
 
 bool IsComboBox(HWND hwnd) {
@@ -199,6 +222,131 @@ int PrintAbout() {
     return 0;
 }
 
+// Memory in another process, for the control messages whose structures
+// Windows does not carry across processes (the list view's and header's).
+// The probe is built for the same bitness as the program it reads, so the
+// structures' layout is the same on both sides.
+class RemoteBuffer {
+   public:
+    RemoteBuffer(HWND owner, size_t size) : m_size(size) {
+        DWORD processId = 0;
+        GetWindowThreadProcessId(owner, &processId);
+        m_process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE,
+                                processId);
+        if (m_process) {
+            m_base = static_cast<BYTE*>(
+                VirtualAllocEx(m_process, nullptr, size, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
+        }
+    }
+    ~RemoteBuffer() {
+        if (m_base) VirtualFreeEx(m_process, m_base, 0, MEM_RELEASE);
+        if (m_process) CloseHandle(m_process);
+    }
+    RemoteBuffer(const RemoteBuffer&) = delete;
+    RemoteBuffer& operator=(const RemoteBuffer&) = delete;
+
+    bool Valid() const { return m_base != nullptr; }
+    // The address `offset` bytes in, as the other process sees it.
+    BYTE* At(size_t offset) const { return m_base + offset; }
+    bool Write(size_t offset, const void* data, size_t size) const {
+        return offset + size <= m_size &&
+               WriteProcessMemory(m_process, m_base + offset, data, size, nullptr);
+    }
+    bool Read(size_t offset, void* data, size_t size) const {
+        return offset + size <= m_size &&
+               ReadProcessMemory(m_process, m_base + offset, data, size, nullptr);
+    }
+
+   private:
+    HANDLE m_process = nullptr;
+    BYTE* m_base = nullptr;
+    size_t m_size;
+};
+
+// Room for one cell or header title, after the structure that asks for it.
+constexpr size_t kRemoteTextChars = 1024;
+
+// Reads the text a message fills into the remote buffer's text part.
+std::wstring RemoteText(const RemoteBuffer& remote, size_t textOffset) {
+    std::wstring text(kRemoteTextChars, L'\0');
+    if (!remote.Read(textOffset, text.data(), kRemoteTextChars * sizeof(wchar_t))) {
+        return L"(unreadable)";
+    }
+    text.resize(wcsnlen(text.c_str(), kRemoteTextChars - 1));
+    return OneLine(text);
+}
+
+std::wstring CellText(HWND list, const RemoteBuffer& remote, int row, int column) {
+    const size_t textOffset = sizeof(LVITEMW);
+    std::wstring clear(kRemoteTextChars, L'\0');
+    remote.Write(textOffset, clear.data(), kRemoteTextChars * sizeof(wchar_t));
+    LVITEMW item{};
+    item.iSubItem = column;
+    item.pszText = reinterpret_cast<LPWSTR>(remote.At(textOffset));
+    item.cchTextMax = static_cast<int>(kRemoteTextChars);
+    if (!remote.Write(0, &item, sizeof item)) return L"(unwritable)";
+    SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row),
+                 reinterpret_cast<LPARAM>(remote.At(0)));
+    return RemoteText(remote, textOffset);
+}
+
+std::wstring HeaderTitle(HWND header, const RemoteBuffer& remote, int column) {
+    const size_t textOffset = sizeof(HDITEMW);
+    std::wstring clear(kRemoteTextChars, L'\0');
+    remote.Write(textOffset, clear.data(), kRemoteTextChars * sizeof(wchar_t));
+    HDITEMW item{};
+    item.mask = HDI_TEXT;
+    item.pszText = reinterpret_cast<LPWSTR>(remote.At(textOffset));
+    item.cchTextMax = static_cast<int>(kRemoteTextChars);
+    if (!remote.Write(0, &item, sizeof item)) return L"(unwritable)";
+    SendMessageW(header, HDM_GETITEMW, static_cast<WPARAM>(column),
+                 reinterpret_cast<LPARAM>(remote.At(0)));
+    return RemoteText(remote, textOffset);
+}
+
+int PrintBatch() {
+    HWND main = FindMainWindow();
+    HWND batch = FindBatchWindow();
+    if (!main || !batch) {
+        Print("no batch window");
+        return 1;
+    }
+    RECT r;
+    GetWindowRect(batch, &r);
+    Print("batch " + RectText(r));
+    Print(std::string("main-enabled ") + (IsWindowEnabled(main) ? "1" : "0"));
+    EnumChildWindows(batch, PrintControl, 0);
+
+    HWND progress = GetDlgItem(batch, IDC_BATCH_PROGRESS);
+    Print("progress " + std::to_string(SendMessageW(progress, PBM_GETPOS, 0, 0)) + " " +
+          std::to_string(SendMessageW(progress, PBM_GETRANGE, TRUE, 0)) + " " +
+          std::to_string(SendMessageW(progress, PBM_GETRANGE, FALSE, 0)));
+
+    HWND list = GetDlgItem(batch, IDC_BATCH_LIST);
+    const RemoteBuffer remote(
+        list, sizeof(LVITEMW) + sizeof(HDITEMW) + kRemoteTextChars * sizeof(wchar_t));
+    if (!remote.Valid()) {
+        Print("no memory in the batch window's process");
+        return 1;
+    }
+    const auto header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));
+    const int columns = static_cast<int>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0));
+    for (int column = 0; column < columns; ++column) {
+        Print("column " + std::to_string(column) + " " + Utf8(HeaderTitle(header, remote, column)));
+    }
+    const int rows = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+    Print("rows " + std::to_string(rows));
+    for (int row = 0; row < rows; ++row) {
+        std::wstring line = L"row " + std::to_wstring(row);
+        for (int column = 0; column < columns; ++column) {
+            line += L'\t';
+            line += CellText(list, remote, row, column);
+        }
+        Print(Utf8(line));
+    }
+    return 0;
+}
+
 // Polls until the window's presence matches `present`, for at most `seconds`.
 int WaitFor(bool present, double seconds, HWND (*find)() = FindMainWindow) {
     const ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(seconds * 1000);
@@ -206,53 +354,6 @@ int WaitFor(bool present, double seconds, HWND (*find)() = FindMainWindow) {
         if (GetTickCount64() > deadline) return 1;
         Sleep(20);
     }
-    return 0;
-}
-
-// The text of a window with its line breaks shown as " | ".
-std::string OneLine(HWND hwnd) {
-    std::string text = Utf8(WindowText(hwnd));
-    for (size_t at; (at = text.find("\r\n")) != std::string::npos;) text.replace(at, 2, " | ");
-    return text;
-}
-
-// The cells of another process's list view: the item record and the text
-// buffer must live in that process, so they are placed there.
-int PrintBatch() {
-    const HWND batch = FindWindowW(L"#32770", kBatchCaption);
-    if (batch == nullptr) return 1;
-    Print("summary " + OneLine(GetDlgItem(batch, 1101)));
-    Print("progress " + OneLine(GetDlgItem(batch, 1105)));
-    Print("button " + OneLine(GetDlgItem(batch, IDCANCEL)));
-    EnumChildWindows(batch, PrintControl, 0);
-    const HWND list = GetDlgItem(batch, 1100);
-    DWORD processId = 0;
-    GetWindowThreadProcessId(list, &processId);
-    const HANDLE process =
-        OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, processId);
-    if (process == nullptr) return 1;
-    constexpr size_t kChars = 512;
-    auto* remote = static_cast<char*>(VirtualAllocEx(
-        process, nullptr, sizeof(LVITEMW) + kChars * sizeof(wchar_t), MEM_COMMIT, PAGE_READWRITE));
-    const auto rows = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
-    for (int row = 0; remote != nullptr && row < rows; ++row) {
-        std::string line = "row " + std::to_string(row);
-        for (int column = 0; column < 5; ++column) {
-            LVITEMW item{};
-            item.iSubItem = column;
-            item.pszText = reinterpret_cast<wchar_t*>(remote + sizeof(LVITEMW));
-            item.cchTextMax = static_cast<int>(kChars);
-            wchar_t text[kChars] = {};
-            WriteProcessMemory(process, remote, &item, sizeof(item), nullptr);
-            SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row),
-                         reinterpret_cast<LPARAM>(remote));
-            ReadProcessMemory(process, remote + sizeof(LVITEMW), text, sizeof(text) - 2, nullptr);
-            line += "\t" + Utf8(text);
-        }
-        Print(line);
-    }
-    if (remote != nullptr) VirtualFreeEx(process, remote, 0, MEM_RELEASE);
-    CloseHandle(process);
     return 0;
 }
 
@@ -268,9 +369,12 @@ int wmain(int argc, wchar_t** argv) {
     if (command == L"gone") return WaitFor(false, seconds);
     if (command == L"about-wait") return WaitFor(true, seconds, FindAboutBox);
     if (command == L"about-gone") return WaitFor(false, seconds, FindAboutBox);
+    if (command == L"batch-wait") return WaitFor(true, seconds, FindBatchWindow);
+    if (command == L"batch-gone") return WaitFor(false, seconds, FindBatchWindow);
     std::fputs(
         "usage: probe state | probe about | probe batch | probe wait SECONDS |\n"
-        "       probe gone SECONDS | probe about-wait SECONDS | probe about-gone SECONDS\n",
+        "       probe gone SECONDS | probe about-wait SECONDS | probe about-gone SECONDS |\n"
+        "       probe batch-wait SECONDS | probe batch-gone SECONDS\n",
         stderr);
     return 2;
 }

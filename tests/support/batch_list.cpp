@@ -53,6 +53,16 @@ Table Rows(HWND dlg) {
     return rows;
 }
 
+// A click on a column header, as the mouse makes it.
+void ClickHeader(HWND dlg, int column) {
+    const auto header = reinterpret_cast<HWND>(SendMessageW(List(dlg), LVM_GETHEADER, 0, 0));
+    RECT rect{};
+    Header_GetItemRect(header, column, &rect);
+    const LPARAM at = MAKELPARAM((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
+    PostMessageW(header, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    PostMessageW(header, WM_LBUTTONUP, 0, at);
+}
+
 std::vector<std::wstring> Column(const Table& rows, size_t column) {
     std::vector<std::wstring> cells;
     for (const auto& row : rows) cells.push_back(row[column]);

@@ -23,4 +23,6 @@ HWND List(HWND dlg);
 std::wstring Cell(HWND list, int row, int column);
 // Every row's five cells, in the order the list shows them.
 Table Rows(HWND dlg);
+// A click on a column header, posted as the mouse makes it.
+void ClickHeader(HWND dlg, int column);
 std::vector<std::wstring> Column(const Table& rows, size_t column);
