@@ -1,5 +1,6 @@
-# Shared by the end-to-end scripts (sourced): counted checks and reading the
-# probe's state dumps. Needs $wine_run, $prefix and $probe.
+# Shared by the end-to-end scripts (sourced): counted checks, reading the
+# probe's state dumps, finding windows and dragging files with real X input.
+# Needs $wine_run, $prefix and $probe (and $source for drag_paths).
 passed=0 failed=0
 check() {  # check NAME EXPECTED ACTUAL
   if [[ "$2" == "$3" ]]; then
@@ -14,3 +15,34 @@ state() { "$wine_run" "$prefix" "$probe" state 2>/dev/null | tr -d '\r'; }
 text_of() { sed -n "s/^control $1 -\?[0-9]* -\?[0-9]* [0-9]* [0-9]* //p" <<<"$2"; }
 # The screen point at the middle of control ID in a state dump.
 centre_of() { awk -v id="$1" '$1 == "control" && $2 == id { print int($3 + $5 / 2), int($4 + $6 / 2) }' <<<"$2"; }
+
+wait_for_window() {  # wait_for_window NAME: prints the X window id (empty after 15 s)
+  local id=""
+  for _ in $(seq 1 300); do
+    id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1)
+    [[ -n "$id" ]] && break
+    sleep 0.05
+  done
+  echo "$id"
+}
+windows_path() { echo "Z:$(sed 's|/|\\|g' <<<"$1")"; }
+
+# drag_paths X Y LOG PATH...: the drag source (in $source) carries the paths
+# onto the screen point X Y as a person drags: press inside the source, move
+# in steps, release. The source's output goes to LOG.
+drag_paths() {
+  local x=$1 y=$2 log=$3
+  shift 3
+  "$wine_run" "$prefix" "$source" "$@" >"$log" 2>&1 &
+  local source_pid=$!
+  [[ -n "$(wait_for_window "tarvex drag source")" ]] || return 1
+  sleep 0.5
+  xdotool mousemove --sync 60 60; sleep 0.3
+  xdotool mousedown 1; sleep 0.5
+  for step in 1 2 3 4 5 6 7 8; do
+    xdotool mousemove --sync $((60 + (x - 60) * step / 8)) $((60 + (y - 60) * step / 8))
+    sleep 0.15
+  done
+  xdotool mouseup 1
+  wait "$source_pid" 2>/dev/null
+}
