@@ -19,15 +19,6 @@ fi
 "$here/../../scripts/wine-prefix.sh" "$prefix"
 
 source "$here/e2e_checks.sh"
-wait_for_window() {  # wait_for_window NAME: prints the X window id
-  local id=""
-  for _ in $(seq 1 300); do
-    id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1)
-    [[ -n "$id" ]] && break
-    sleep 0.05
-  done
-  echo "$id"
-}
 batch_state() { "$wine_run" "$prefix" "$probe" batch 2>/dev/null | tr -d '\r'; }
 probe_run() { "$wine_run" "$prefix" "$probe" "$@" >/dev/null 2>&1; }
 winpath() { echo "Z:$(sed 's|/|\\|g' <<<"$1")"; }
