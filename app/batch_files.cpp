@@ -5,7 +5,7 @@
 #include <cwchar>
 
 #include "com_ptr.h"
-#include "ole_library.h"
+#include "scan_file_reader.h"
 #include "scan_reading.h"
 #include "shell_link.h"
 
@@ -79,13 +79,8 @@ void ListFolder(LPCWSTR folder, size_t length, const CString& extensions, CPathL
 }  // namespace
 
 CString DecoderExtensions() {
-    const OleFunctions* ole = Ole();
-    if (ole == nullptr) return CString();
     ComPtr<IWICImagingFactory> factory;
-    if (FAILED(ole->CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
-                                     IID_IWICImagingFactory, factory.ReceiveVoid()))) {
-        return CString();
-    }
+    if (FAILED(CreateImagingFactory(factory))) return CString();
     ComPtr<IEnumUnknown> decoders;
     if (FAILED(factory->CreateComponentEnumerator(WICDecoder, WICComponentEnumerateDefault,
                                                   decoders.Receive()))) {

@@ -3,9 +3,7 @@
 #include <wincodec.h>
 #include <windows.h>
 
-#include "com_ptr.h"
 #include "file_byte_source.h"
-#include "file_handle.h"
 #include "image_header.h"
 #include "ole_library.h"
 
@@ -77,6 +75,28 @@ PlainArray<RecordedDensity> MetadataDensities(IWICBitmapDecoder* decoder,
 
 }  // namespace
 
+CFileHandle OpenToLook(const CString& path) {
+    return CFileHandle(::CreateFileW(FromUtf16(LongPathForm(AsUtf16(path))), GENERIC_READ,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+}
+
+HRESULT CreateImagingFactory(ComPtr<IWICImagingFactory>& factory) {
+    const OleFunctions* ole = Ole();
+    if (ole == nullptr) return E_NOINTERFACE;
+    return ole->CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
+                                 IID_IWICImagingFactory, factory.ReceiveVoid());
+}
+
+HRESULT OpenCodecFrame(IWICImagingFactory* factory, HANDLE file, ComPtr<IWICBitmapDecoder>& decoder,
+                       ComPtr<IWICBitmapFrameDecode>& frame) {
+    const HRESULT hr =
+        factory->CreateDecoderFromFileHandle(reinterpret_cast<ULONG_PTR>(file), nullptr,
+                                             WICDecodeMetadataCacheOnDemand, decoder.Receive());
+    if (FAILED(hr)) return hr;
+    return decoder->GetFrame(0, frame.Receive());
+}
+
 ScanOutcome ReadScanFile(const CString& path) {
     const CString name = FromUtf16(LongPathForm(AsUtf16(path)));
 
@@ -84,10 +104,7 @@ ScanOutcome ReadScanFile(const CString& path) {
     if (attributes == INVALID_FILE_ATTRIBUTES) return OpenFailed(::GetLastError());
     if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return Failed(ScanFailure::Folder, 0);
 
-    // Others may go on reading, writing or even deleting it: we only look.
-    const CFileHandle file(::CreateFileW(name, GENERIC_READ,
-                                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    const CFileHandle file = OpenToLook(path);
     if (!file.IsOpen()) return OpenFailed(::GetLastError());
     LARGE_INTEGER size{};
     if (!::GetFileSizeEx(file.Get(), &size)) return OpenFailed(::GetLastError());
@@ -101,18 +118,12 @@ ScanOutcome ReadScanFile(const CString& path) {
         return ScanOutcomeFromHeader(header);
     }
 
-    const OleFunctions* ole = Ole();
-    if (ole == nullptr) return Failed(ScanFailure::Other, static_cast<uint32_t>(E_NOINTERFACE));
     ComPtr<IWICImagingFactory> factory;
-    HRESULT hr = ole->CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
-                                       IID_IWICImagingFactory, factory.ReceiveVoid());
+    HRESULT hr = CreateImagingFactory(factory);
     if (FAILED(hr)) return Failed(ScanFailure::Other, static_cast<uint32_t>(hr));
     ComPtr<IWICBitmapDecoder> decoder;
-    hr = factory->CreateDecoderFromFileHandle(reinterpret_cast<ULONG_PTR>(file.Get()), nullptr,
-                                              WICDecodeMetadataCacheOnDemand, decoder.Receive());
-    if (FAILED(hr)) return CodecFailed(hr);
     ComPtr<IWICBitmapFrameDecode> frame;
-    hr = decoder->GetFrame(0, frame.Receive());
+    hr = OpenCodecFrame(factory.Get(), file.Get(), decoder, frame);
     if (FAILED(hr)) return CodecFailed(hr);
 
     ScanOutcome outcome;

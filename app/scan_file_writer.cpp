@@ -7,7 +7,6 @@
 
 #include "com_ptr.h"
 #include "file_byte_source.h"
-#include "ole_library.h"
 #include "plan_file_writer.h"
 #include "resolution_writer.h"
 #include "scan_file_reader.h"
@@ -18,24 +17,16 @@ namespace {
 // has the pixels the header reader found (as stored: a sideways photo's
 // sides come swapped).
 bool CodecOpens(const CString& path, uint32_t width, uint32_t height) {
-    const OleFunctions* ole = Ole();
-    if (ole == nullptr) return false;
     // Shared for writing: the writer may still hold the file open.
-    const CFileHandle file(::CreateFileW(FromUtf16(LongPathForm(AsUtf16(path))), GENERIC_READ,
-                                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    const CFileHandle file = OpenToLook(path);
     if (!file.IsOpen()) return false;
     ComPtr<IWICImagingFactory> factory;
     ComPtr<IWICBitmapDecoder> decoder;
     ComPtr<IWICBitmapFrameDecode> frame;
     UINT frameWidth = 0;
     UINT frameHeight = 0;
-    if (FAILED(ole->CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
-                                     IID_IWICImagingFactory, factory.ReceiveVoid())) ||
-        FAILED(factory->CreateDecoderFromFileHandle(reinterpret_cast<ULONG_PTR>(file.Get()),
-                                                    nullptr, WICDecodeMetadataCacheOnDemand,
-                                                    decoder.Receive())) ||
-        FAILED(decoder->GetFrame(0, frame.Receive())) ||
+    if (FAILED(CreateImagingFactory(factory)) ||
+        FAILED(OpenCodecFrame(factory.Get(), file.Get(), decoder, frame)) ||
         FAILED(frame->GetSize(&frameWidth, &frameHeight))) {
         return false;
     }

@@ -26,13 +26,6 @@ bool StartsWith(std::u16string_view text, std::u16string_view prefix) {
            std::u16string_view(text.data(), prefix.size()) == prefix;
 }
 
-bool IsHighSurrogate(char16_t c) {
-    return c >= 0xD800 && c <= 0xDBFF;
-}
-bool IsLowSurrogate(char16_t c) {
-    return c >= 0xDC00 && c <= 0xDFFF;
-}
-
 bool IsSeparator(char16_t c) {
     return c == u'\\' || c == u'/';
 }

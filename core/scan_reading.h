@@ -118,6 +118,15 @@ struct ScanOutcome {
 // turns a success into ScanFailure::SizeOutOfRange.
 ScanOutcome CheckedImageSize(ScanOutcome outcome);
 
+// UTF-16 halves of a character outside the Basic Multilingual Plane, which
+// a shortened text must never split.
+inline bool IsHighSurrogate(char16_t c) {
+    return c >= 0xD800 && c <= 0xDBFF;
+}
+inline bool IsLowSurrogate(char16_t c) {
+    return c >= 0xDC00 && c <= 0xDFFF;
+}
+
 // The file's name as the message shows it: the part after the last
 // separator, with the middle of a very long name left out (never splitting
 // a surrogate pair).

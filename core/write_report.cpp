@@ -10,10 +10,6 @@ Text16 Count(size_t count) {
     return UIntToText(static_cast<uint32_t>(count));
 }
 
-bool IsLowSurrogate(char16_t c) {
-    return c >= 0xDC00 && c <= 0xDFFF;
-}
-
 // A PNG stores round(DPI ÷ 0.0254) pixels per metre, which reads back up to
 // 0.0127 DPI away; every other format stores the DPI itself.
 constexpr double kDpiTolerance = 0.02;

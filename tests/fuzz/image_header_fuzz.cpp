@@ -7,13 +7,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "fuzz_input.h"
 #include "image_header.h"
 
 namespace {
-
-void Require(bool condition) {
-    if (!condition) std::abort();
-}
 
 class CheckedSource final : public ByteSource {
    public:

@@ -7,24 +7,10 @@
 #include <string>
 #include <string_view>
 
+#include "fuzz_input.h"
 #include "link_rules.h"
 
 namespace {
-
-void Require(bool condition) {
-    if (!condition) std::abort();
-}
-
-template <typename T>
-T Take(const uint8_t*& data, size_t& size) {
-    T value{};
-    if (size >= sizeof value) {
-        std::memcpy(&value, data, sizeof value);
-        data += sizeof value;
-        size -= sizeof value;
-    }
-    return value;
-}
 
 // The command must be a prefix of the template, cut before a placeholder
 // (or not at all), followed by one space and the whole target.

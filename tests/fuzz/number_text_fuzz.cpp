@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "fuzz_input.h"
 #include "number_text.h"
 
 namespace {
@@ -15,10 +16,6 @@ std::u16string ToCodeUnits(const uint8_t* data, size_t size) {
     std::u16string text(size / 2, u'\0');
     if (!text.empty()) std::memcpy(text.data(), data, text.size() * 2);
     return text;
-}
-
-void Require(bool condition) {
-    if (!condition) std::abort();
 }
 
 void CheckCountRoundTrip(uint32_t count) {

@@ -7,24 +7,10 @@
 #include <cstring>
 #include <string>
 
+#include "fuzz_input.h"
 #include "write_plan.h"
 
 namespace {
-
-void Require(bool condition) {
-    if (!condition) std::abort();
-}
-
-template <typename T>
-T Take(const uint8_t*& data, size_t& size) {
-    T value{};
-    if (size >= sizeof value) {
-        std::memcpy(&value, data, sizeof value);
-        data += sizeof value;
-        size -= sizeof value;
-    }
-    return value;
-}
 
 // The same splice done the slow, obvious way, with every check spelled out.
 bool Splice(const std::string& original, const WritePlan& plan, std::string& result) {
