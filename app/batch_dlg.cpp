@@ -223,6 +223,10 @@ void CBatchDlg::StartReading() {
     ShowReadingState();
 }
 
+bool CBatchDlg::PassWorkerGate(const CWorkerThread& thread) const {
+    return m_hWorkerGate == nullptr || thread.WaitUnlessStopped(m_hWorkerGate);
+}
+
 void CBatchDlg::ReadRoutine(void* self, const CWorkerThread& thread) {
     static_cast<CBatchDlg*>(self)->ReadFiles(thread);
 }
@@ -232,11 +236,15 @@ void CBatchDlg::ReadFiles(const CWorkerThread& thread) {
     const OleFunctions* ole = Ole();
     const bool com = SUCCEEDED(ole->CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
     while (!thread.StopRequested()) {
+        {
+            CSingleLock lock(m_lock);
+            if (m_nNextToRead >= m_paths.GetCount()) break;
+        }
+        if (!PassWorkerGate(thread)) break;
         size_t row = 0;
         CString path;
         {
             CSingleLock lock(m_lock);
-            if (m_nNextToRead >= m_paths.GetCount()) break;
             row = m_nNextToRead++;
             path = CString(m_paths[row], static_cast<int>(m_paths.LengthOf(row)));
         }
@@ -268,11 +276,15 @@ void CBatchDlg::WriteFiles(const CWorkerThread& thread) {
     const OleFunctions* ole = Ole();
     const bool com = SUCCEEDED(ole->CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
     while (!thread.StopRequested()) {
+        {
+            CSingleLock lock(m_lock);
+            if (m_nNextToWrite >= m_writeJobs.size()) break;
+        }
+        if (!PassWorkerGate(thread)) break;
         WriteJob job{};
         CString path;
         {
             CSingleLock lock(m_lock);
-            if (m_nNextToWrite >= m_writeJobs.size()) break;
             job = m_writeJobs[m_nNextToWrite++];
             path = CString(m_paths[job.row], static_cast<int>(m_paths.LengthOf(job.row)));
         }

@@ -57,6 +57,10 @@ class CBatchDlg : public CDialog, public CFileDropSink {
     CMyEdit m_editDpi;
     CFileDropTarget m_fileDrop{*this};
 
+    // When set, the worker takes one count of it before each file (a
+    // semaphore): a test holds the work at a point of its own choosing.
+    HANDLE m_hWorkerGate = nullptr;
+
     DECLARE_MESSAGE_MAP()
 
    private:
@@ -85,6 +89,8 @@ class CBatchDlg : public CDialog, public CFileDropSink {
     void StartReading();
     // The worker reads or, with m_bWriting, writes.
     bool IsReading() const { return m_reader.IsRunning(); }
+    // False when a stop came while the worker waited at the gate.
+    bool PassWorkerGate(const CWorkerThread& thread) const;
     static void ReadRoutine(void* self, const CWorkerThread& thread);
     void ReadFiles(const CWorkerThread& thread);
     static void WriteRoutine(void* self, const CWorkerThread& thread);

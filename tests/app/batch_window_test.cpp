@@ -58,6 +58,29 @@ struct BatchRun {
     }
 };
 
+// The same with a worker that reads `filesLetThrough` files and then waits:
+// the first step runs once the list shows them read (`shownFirst`), the
+// others once the worker has ended.
+struct GatedBatchRun {
+    LONG filesLetThrough = 0;
+    std::wstring shownFirst;
+    int Run(const std::vector<std::wstring>& dropped, std::vector<TimedStep> steps) {
+        GatedBatchDlg dlg(Paths(dropped), kWidth185, filesLetThrough);
+        bool first = true;
+        std::vector<TimedStep> marked;
+        for (TimedStep& step : steps) {
+            marked.push_back([&first, step = std::move(step)](HWND window) {
+                first = false;
+                step(window);
+            });
+        }
+        return RunWithTimedSteps(
+            [&dlg] { return dlg.DoModal(); }, std::move(marked),
+            [&] { return first ? BatchWindowShowing(shownFirst) : BatchWindow(true); },
+            "the batch window");
+    }
+};
+
 std::vector<std::wstring> HeaderTitles(HWND dlg) {
     const auto header = reinterpret_cast<HWND>(SendMessageW(List(dlg), LVM_GETHEADER, 0, 0));
     std::vector<std::wstring> titles;
@@ -306,28 +329,28 @@ class ScratchDir {
     std::vector<std::wstring> m_folders;
 };
 
+// Every stop below lands while the worker waits before its fourth file.
+constexpr unsigned kReadBeforeStop = 3;
+
 TEST(BatchWindow, EscStopsAReadingUnderWayAndTheNextEscCloses) {
     ScratchDir many;
     for (int i = 0; i < 600; ++i) {
         many.Copy(Book() + L"\\page2.png", L"p" + std::to_wstring(i) + L".png");
     }
-    BatchRun run;
-    run.waitForReading = false;
+    GatedBatchRun run{kReadBeforeStop, L"已读 3 / 600"};
     std::vector<TimedStep> steps;
     steps.push_back([](HWND dlg) {
         EXPECT_EQ(Text(dlg, IDCANCEL), L"停止") << "the button says what it does while reading";
         PostKey(List(dlg), VK_ESCAPE);
     });
-    steps.push_back([&run](HWND dlg) {
-        EXPECT_TRUE(IsWindowVisible(dlg)) << "Esc while reading only stops";
-        run.waitForReading = true;  // the next step once the worker has ended
-    });
     steps.push_back([](HWND dlg) {
+        EXPECT_TRUE(IsWindowVisible(dlg)) << "Esc while reading only stops";
         unsigned done = 0, total = 0;
         EXPECT_EQ(swscanf(Text(dlg, IDC_BATCH_READ_COUNT).c_str(), L"已读 %u / %u", &done, &total),
                   2);
         EXPECT_EQ(total, 600u);
         EXPECT_LT(done, total) << "stopped before the end";
+        EXPECT_EQ(done, kReadBeforeStop) << "the files read before the stop, and no more";
         EXPECT_EQ(Rows(dlg).size(), 600u) << "every file keeps its row";
         PostKey(List(dlg), VK_ESCAPE);
     });
@@ -340,16 +363,15 @@ TEST(BatchWindow, ReadingFillsTheListFromTheTopAndAStopMarksTheRowsLeft) {
     for (int i = 0; i < 600; ++i) {
         many.Copy(Book() + L"\\page2.png", L"p" + std::to_wstring(i) + L".png");
     }
-    BatchRun run;
-    run.waitForReading = false;
+    GatedBatchRun run{kReadBeforeStop, L"已读 3 / 600"};
     std::vector<TimedStep> steps;
     steps.push_back([](HWND dlg) { PostKey(List(dlg), VK_ESCAPE); });
-    steps.push_back([&run](HWND) { run.waitForReading = true; });
     steps.push_back([](HWND dlg) {
         unsigned done = 0, total = 0;
         ASSERT_EQ(swscanf(Text(dlg, IDC_BATCH_READ_COUNT).c_str(), L"已读 %u / %u", &done, &total),
                   2);
         ASSERT_LT(done, total) << "stopped before the end";
+        EXPECT_EQ(done, kReadBeforeStop);
         const Table rows = Rows(dlg);
         ASSERT_EQ(rows.size(), 600u);
         const std::vector<std::wstring> unread = {L"—", L"—", L"—", L"未读取（已停止）"};
@@ -390,11 +412,12 @@ TEST(BatchWindow, ClosingWhileReadingStopsFirstAndLeavesNoThread) {
         many.Copy(Book() + L"\\page2.png", L"p" + std::to_wstring(i) + L".png");
     }
     const int threads = ThreadsOfProcess();
-    BatchRun run;
-    run.waitForReading = false;
-    EXPECT_EQ(
-        run.Run({many.Path()}, {[](HWND dlg) { PostMessageW(dlg, WM_SYSCOMMAND, SC_CLOSE, 0); }}),
-        IDCANCEL);
+    GatedBatchRun run{kReadBeforeStop, L"已读 3 / 600"};
+    EXPECT_EQ(run.Run({many.Path()}, {[](HWND dlg) {
+                          EXPECT_EQ(Text(dlg, IDCANCEL), L"停止") << "closed while reading";
+                          PostMessageW(dlg, WM_SYSCOMMAND, SC_CLOSE, 0);
+                      }}),
+              IDCANCEL);
     EXPECT_EQ(ThreadsOfProcess(), threads);
 }
 

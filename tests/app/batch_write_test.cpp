@@ -265,12 +265,16 @@ TEST(BatchWrite, EscStopsAWriteAfterTheCurrentFileAndClosingStopsItFirst) {
         many.push_back({L"nophys.png", L"p" + std::to_wstring(i) + L".png"});
     Copies files(many);
     MessageBoxWatcher answer(IDYES);
-    WriteRun run;
+    // Every file is read; of the write, three files go through before the
+    // worker waits, and the stop lands there.
+    constexpr LONG kWrittenBeforeStop = 3;
+    GatedBatchDlg gated(Paths(files.paths), kWidth508, 200 + kWrittenBeforeStop);
+    bool writing = false;
     size_t shownWritten = 0;
     std::vector<TimedStep> steps;
     steps.push_back([&](HWND dlg) {
         Click(dlg, IDC_BATCH_WRITE);
-        run.waitForIdle = false;
+        writing = true;
     });
     steps.push_back([&](HWND dlg) {
         EXPECT_EQ(Text(dlg, IDCANCEL), L"停止");
@@ -281,11 +285,12 @@ TEST(BatchWrite, EscStopsAWriteAfterTheCurrentFileAndClosingStopsItFirst) {
         ClickHeader(dlg, 0);
         ClickHeader(dlg, 0);
         PostKey(List(dlg), VK_ESCAPE);
-        run.waitForIdle = true;
+        writing = false;
     });
     steps.push_back([&](HWND dlg) {
         EXPECT_TRUE(IsWindowVisible(dlg)) << "Esc while writing only stops";
         EXPECT_EQ(Utf8(Text(dlg, IDC_BATCH_SUMMARY).substr(0, 6)), Utf8(L"写入已停止："));
+        EXPECT_EQ(Text(dlg, IDC_BATCH_READ_COUNT), L"已写 3 / 200");
         const Table rows = Rows(dlg);
         EXPECT_EQ(rows.size(), files.paths.size());
         ASSERT_FALSE(rows.empty());
@@ -293,23 +298,34 @@ TEST(BatchWrite, EscStopsAWriteAfterTheCurrentFileAndClosingStopsItFirst) {
         for (const auto& row : rows) shownWritten += row[4] == L"已写入 300 DPI";
         PostKey(List(dlg), VK_ESCAPE);
     });
-    EXPECT_EQ(run.Run(files.paths, std::move(steps)), IDCANCEL);
+    EXPECT_EQ(RunWithTimedSteps(
+                  [&gated] { return gated.DoModal(); }, std::move(steps),
+                  [&] { return writing ? BatchWindowShowing(L"已写 3 / 200") : BatchWindow(true); },
+                  "the batch window"),
+              IDCANCEL);
     EXPECT_LT(shownWritten, files.paths.size()) << "stopped before the end";
+    EXPECT_EQ(shownWritten, static_cast<size_t>(kWrittenBeforeStop));
     size_t recordsNew = 0;
     for (const std::wstring& path : files.paths) recordsNew += RecordedNow(path) == "300×300";
     EXPECT_EQ(recordsNew, shownWritten) << "each row says what happened to its file";
 
     // Closed while writing: the write stops first and no thread stays.
     const int threads = ThreadsOfProcess();
-    run.waitForIdle = true;
-    EXPECT_EQ(run.Run(files.paths, {[&](HWND dlg) {
-                          SetText(dlg, IDC_BATCH_DPI, L"301");
-                          Click(dlg, IDC_BATCH_WRITE);
-                          PostMessageW(dlg, WM_SYSCOMMAND, SC_CLOSE, 0);
-                      }}),
+    GatedBatchDlg held(Paths(files.paths), kWidth508, 200);
+    EXPECT_EQ(RunWithTimedSteps([&held] { return held.DoModal(); }, {[&](HWND dlg) {
+                                    SetText(dlg, IDC_BATCH_DPI, L"301");
+                                    Click(dlg, IDC_BATCH_WRITE);
+                                    EXPECT_EQ(Text(dlg, IDCANCEL), L"停止")
+                                        << "closed while writing";
+                                    PostMessageW(dlg, WM_SYSCOMMAND, SC_CLOSE, 0);
+                                }},
+                                [] { return BatchWindow(true); }, "the batch window"),
               IDCANCEL);
     EXPECT_EQ(ThreadsOfProcess(), threads);
     EXPECT_EQ(files.dir.Names().size(), files.paths.size()) << "no temporary file left";
+    for (const std::wstring& path : files.paths) {
+        EXPECT_NE(RecordedNow(path), "301×301") << "nothing written after the close";
+    }
 }
 
 TEST(BatchWrite, TwentyWritesLeakNoWindowsGdiObjectsOrThreads) {

@@ -27,6 +27,30 @@ HWND BatchWindow(bool idle) {
     });
 }
 
+HWND BatchWindowShowing(const std::wstring& progress) {
+    return FindThreadWindow([&progress](HWND window) {
+        return WindowClassName(window) == L"#32770" && IsWindowVisible(window) &&
+               GetDlgItem(window, IDC_BATCH_LIST) != nullptr &&
+               Text(window, IDC_BATCH_READ_COUNT) == progress;
+    });
+}
+
+GatedBatchDlg::GatedBatchDlg(const CPathList& dropped, const BatchBasis& basis,
+                             LONG filesLetThrough)
+    : CBatchDlg(dropped, basis) {
+    m_hWorkerGate = CreateSemaphoreW(nullptr, filesLetThrough, 0x7FFFFFFF, nullptr);
+}
+
+GatedBatchDlg::~GatedBatchDlg() {
+    // The window's own destruction joins the worker, which a stop request
+    // always frees from the gate.
+    CloseHandle(m_hWorkerGate);
+}
+
+void GatedBatchDlg::LetThrough(LONG files) {
+    ReleaseSemaphore(m_hWorkerGate, files, nullptr);
+}
+
 HWND List(HWND dlg) {
     return GetDlgItem(dlg, IDC_BATCH_LIST);
 }
