@@ -7,6 +7,7 @@
 
 #include "batch_files.h"
 #include "clipboard.h"
+#include "item_order.h"
 #include "ole_library.h"
 #include "resource.h"
 #include "scan_file_reader.h"
@@ -25,37 +26,10 @@ constexpr int kColumnWidths[] = {118, 62, 52, 46, 170};
 constexpr int kMinimumWidth = 300;
 constexpr int kMinimumHeight = 170;
 
-// Sorts `items` stably by `before` (a merge sort: no recursion, one buffer,
-// and far less code than the standard library's sort).
-// `before(context, a, b)`: whether item a goes before item b.
-void MergeSort(PlainArray<size_t>& items, bool (*before)(const void*, size_t, size_t),
-               const void* context) {
-    const size_t count = items.size();
-    PlainArray<size_t> buffer(count, 0);
-    size_t* from = items.data();
-    size_t* to = buffer.data();
-    for (size_t width = 1; width < count; width *= 2) {
-        for (size_t left = 0; left < count; left += 2 * width) {
-            const size_t middle = left + width < count ? left + width : count;
-            const size_t right = middle + width < count ? middle + width : count;
-            size_t a = left, b = middle, out = left;
-            while (a < middle && b < right)
-                to[out++] = before(context, from[b], from[a]) ? from[b++] : from[a++];
-            while (a < middle) to[out++] = from[a++];
-            while (b < right) to[out++] = from[b++];
-        }
-        size_t* swap = from;
-        from = to;
-        to = swap;
-    }
-    if (from != items.data()) {
-        for (size_t i = 0; i < count; ++i) items[i] = from[i];
-    }
-}
-
-int ComparePaths(LPCWSTR a, size_t lengthA, LPCWSTR b, size_t lengthB) {
-    return ::CompareStringOrdinal(a, static_cast<int>(lengthA), b, static_cast<int>(lengthB),
-                                  TRUE) -
+// Paths compare as the file system takes them: ignoring case.
+int ComparePaths(const CPathList& x, size_t a, const CPathList& y, size_t b) {
+    return ::CompareStringOrdinal(x[a], static_cast<int>(x.LengthOf(a)), y[b],
+                                  static_cast<int>(y.LengthOf(b)), TRUE) -
            CSTR_EQUAL;
 }
 
@@ -98,7 +72,10 @@ BOOL CBatchDlg::OnInitDialog() {
         MapDialogRect(&width);
         const Text16 title = ColumnTitle(static_cast<BatchColumn>(column));
         m_list.AddColumn(Chars(title), width.right,
-                         column == 0 || column == 4 ? LVCFMT_LEFT : LVCFMT_RIGHT);
+                         column == static_cast<int>(BatchColumn::File) ||
+                                 column == static_cast<int>(BatchColumn::Status)
+                             ? LVCFMT_LEFT
+                             : LVCFMT_RIGHT);
     }
 
     m_layout.Begin(m_hWnd);
@@ -118,7 +95,6 @@ BOOL CBatchDlg::OnInitDialog() {
 
     // Starts OLE on this thread, and so loads it before the worker asks.
     m_fileDrop.Register(m_hWnd);
-    if (Ole() != nullptr) m_strExtensions = DecoderExtensions();
     AddFiles(m_initialDrop);
     m_initialDrop.RemoveAll();
     ::SetFocus(m_list);
@@ -127,7 +103,7 @@ BOOL CBatchDlg::OnInitDialog() {
 
 void CBatchDlg::OnFilesDropped(const CPathList& paths, DropDelivery) {
     // The rows being written stay as they are.
-    if (m_bWriting) {
+    if (IsWorkerRunning() && m_job == Job::Write) {
         ::MessageBeep(MB_ICONWARNING);
         return;
     }
@@ -140,206 +116,240 @@ LRESULT CBatchDlg::OnPostedDrop(WPARAM, LPARAM) {
 }
 
 void CBatchDlg::AddFiles(const CPathList& dropped) {
-    const CollectedFiles files = CollectDroppedFiles(dropped, m_strExtensions);
-    m_nUnlisted += files.unlisted;
-    // The rows listed so far and the drop's files, each by path, to find each
-    // new file among the listed ones and among the drop's own (a file dropped
-    // and inside a dropped folder too).
-    PlainArray<size_t> listed = m_order;
-    MergeSort(
-        listed,
-        [](const void* self, size_t a, size_t b) {
-            const CPathList& paths = static_cast<const CBatchDlg*>(self)->m_paths;
-            return ComparePaths(paths[a], paths.LengthOf(a), paths[b], paths.LengthOf(b)) < 0;
-        },
-        this);
-    PlainArray<size_t> fresh;
-    for (size_t i = 0; i < files.paths.GetCount(); ++i) fresh.push_back(i);
-    MergeSort(
-        fresh,
-        [](const void* collected, size_t a, size_t b) {
-            const CPathList& paths = static_cast<const CollectedFiles*>(collected)->paths;
-            return ComparePaths(paths[a], paths.LengthOf(a), paths[b], paths.LengthOf(b)) < 0;
-        },
-        &files);
-    PlainArray<size_t> added;
-    for (size_t k = 0; k < fresh.size(); ++k) {
-        const LPCWSTR path = files.paths[fresh[k]];
-        const size_t length = files.paths.LengthOf(fresh[k]);
-        // The sort is stable: of one path twice, the first dropped stays.
-        if (k > 0 && ComparePaths(files.paths[fresh[k - 1]], files.paths.LengthOf(fresh[k - 1]),
-                                  path, length) == 0) {
-            continue;
+    {
+        // The worker lists them, beside a reading under way or after it.
+        CSingleLock lock(m_lock);
+        for (size_t i = 0; i < dropped.GetCount(); ++i) {
+            m_pendingDrops.Add(dropped[i], dropped.LengthOf(i));
         }
-        size_t low = 0, high = listed.size();
-        while (low < high) {
-            const size_t middle = low + (high - low) / 2;
-            const size_t row = listed[middle];
-            if (ComparePaths(m_paths[row], m_paths.LengthOf(row), path, length) < 0) {
-                low = middle + 1;
-            } else {
-                high = middle;
-            }
-        }
-        if (low < listed.size() &&
-            ComparePaths(m_paths[listed[low]], m_paths.LengthOf(listed[low]), path, length) == 0) {
-            continue;
-        }
-        added.push_back(fresh[k]);
     }
+    StartJob(Job::Read);
+}
+
+void CBatchDlg::StartJob(Job job) {
+    if (IsWorkerRunning() || Ole() == nullptr) return;
+    m_job = job;
+    if (!m_worker.Start(&CBatchDlg::WorkerRoutine, this)) return;
+    m_updateTimer.Start(m_hWnd, kUpdateIntervalMs);
+    ShowWorkingState();
+}
+
+void CBatchDlg::WorkerRoutine(void* self, const CWorkerThread& thread) {
+    static_cast<CBatchDlg*>(self)->RunJob(thread);
+}
+
+void CBatchDlg::RunJob(const CWorkerThread& thread) {
+    // Loaded by the window's thread before this one started.
+    const OleFunctions* ole = Ole();
+    const bool com = SUCCEEDED(ole->CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
+    while (!thread.StopRequested()) {
+        Step step{};
+        {
+            CSingleLock lock(m_lock);
+            if (!PeekStep(step)) break;
+        }
+        // A listing passes the gate file by file itself.
+        if (step.kind != Step::Kind::List) {
+            OnWorkerStep();
+            if (thread.StopRequested()) break;
+        }
+        switch (step.kind) {
+            case Step::Kind::List: ListDrops(thread); break;
+            case Step::Kind::Read: ReadRow(step.index); break;
+            case Step::Kind::Write: WriteRow(step.index); break;
+        }
+    }
+    // What comes after the last look waits for the window's timer, which
+    // starts the worker again for a drop that came too late for this run.
+    OnWorkerStep();
+    if (com) ole->CoUninitialize();
+}
+
+bool CBatchDlg::PeekStep(Step& step) const {
+    if (m_job == Job::Write) {
+        step = Step{Step::Kind::Write, m_nNextToWrite};
+        return m_nNextToWrite < m_writeTargets.size();
+    }
+    if (!m_pendingDrops.IsEmpty()) {
+        step = Step{Step::Kind::List, 0};
+        return true;
+    }
+    step = Step{Step::Kind::Read, m_nNextToRead};
+    return m_nNextToRead < m_paths.GetCount();
+}
+
+void CBatchDlg::ListDrops(const CWorkerThread& thread) {
+    CPathList dropped;
+    {
+        CSingleLock lock(m_lock);
+        dropped = m_pendingDrops;
+        m_pendingDrops.RemoveAll();
+    }
+    if (!m_bExtensionsAsked) {
+        m_strExtensions = DecoderExtensions();
+        m_bExtensionsAsked = true;
+    }
+    struct Gate {
+        CBatchDlg* window;
+        const CWorkerThread* thread;
+    } gate{this, &thread};
+    const ListingGate listingGate{[](const void* context) {
+                                      const auto* g = static_cast<const Gate*>(context);
+                                      g->window->OnWorkerStep();
+                                      return !g->thread->StopRequested();
+                                  },
+                                  &gate};
+    const CollectedFiles files = CollectDroppedFiles(dropped, m_strExtensions, listingGate);
+
+    // The listed paths, then the drop's: one numbering for the comparison.
+    // Only this thread adds to m_paths, so it reads them without the lock.
+    struct Numbered {
+        const CPathList* listed;
+        const CPathList* added;
+    } numbered{&m_paths, &files.paths};
+    const size_t listed = m_paths.GetCount();
+    PlainArray<size_t> joining = ItemsToAdd(
+        listed, files.paths.GetCount(),
+        [](const void* context, size_t a, size_t b) {
+            const auto* n = static_cast<const Numbered*>(context);
+            const size_t count = n->listed->GetCount();
+            return ComparePaths(a < count ? *n->listed : *n->added, a < count ? a : a - count,
+                                b < count ? *n->listed : *n->added, b < count ? b : b - count);
+        },
+        &numbered);
+    for (size_t& item : joining) item -= listed;
     // The worker reads in the rows' order, so the list fills from the top.
-    MergeSort(
-        added,
+    StableSort(
+        joining,
         [](const void* collected, size_t a, size_t b) {
             const CPathList& names = static_cast<const CollectedFiles*>(collected)->names;
             const int order = ::StrCmpLogicalW(names[a], names[b]);
             return order != 0 ? order < 0 : a < b;
         },
         &files);
-    for (const size_t i : added) {
-        {
-            CSingleLock lock(m_lock);
-            m_paths.Add(files.paths[i], files.paths.LengthOf(i));
-        }
-        m_names.Add(files.names[i], files.names.LengthOf(i));
+    CSingleLock lock(m_lock);
+    for (const size_t i : joining) {
+        m_paths.Add(files.paths[i], files.paths.LengthOf(i));
+        m_listedNames.Add(files.names[i], files.names.LengthOf(i));
+    }
+    m_nListedUnlisted += files.unlisted;
+}
+
+void CBatchDlg::ReadRow(size_t row) {
+    CString path;
+    {
+        CSingleLock lock(m_lock);
+        path = CString(m_paths[row], static_cast<int>(m_paths.LengthOf(row)));
+    }
+    const ScanOutcome outcome = ReadScanFile(path);
+    CSingleLock lock(m_lock);
+    m_finished.push_back(FinishedRow{row, outcome, WriteOutcome{}});
+    ++m_nNextToRead;
+}
+
+void CBatchDlg::WriteRow(size_t target) {
+    WriteTarget file{};
+    CString path;
+    {
+        CSingleLock lock(m_lock);
+        file = m_writeTargets[target];
+        path = CString(m_paths[file.row], static_cast<int>(m_paths.LengthOf(file.row)));
+    }
+    const WriteOutcome outcome = WriteScanFile(path, file.width, file.height, m_nWriteDpi);
+    CSingleLock lock(m_lock);
+    m_finished.push_back(FinishedRow{file.row, ScanOutcome{}, outcome});
+    ++m_nNextToWrite;
+}
+
+bool CBatchDlg::TakeFinished(bool& rowsAdded) {
+    // Quick: the worker waits only while the results are copied.
+    CSingleLock lock(m_lock);
+    const size_t known = m_names.GetCount();
+    for (size_t row = known; row < m_listedNames.GetCount(); ++row) {
+        m_names.Add(m_listedNames[row], m_listedNames.LengthOf(row));
         m_outcomes.push_back(ScanOutcome{});
         m_read.push_back(false);
         m_writes.push_back(RowWrite{});
-        m_order.push_back(m_outcomes.size() - 1);
+        m_order.push_back(row);
     }
-    if (!added.empty()) {
-        // A new reading: the last write's outcome stays in its rows only.
-        m_writeJobs.clear();
-        // Reading first: rows not yet read show as waiting, not as stopped.
-        StartReading();
-    }
-    Refresh(true);
-}
-
-void CBatchDlg::StartReading() {
-    if (IsReading() || Ole() == nullptr) return;
-    if (!m_reader.Start(&CBatchDlg::ReadRoutine, this)) return;
-    m_updateTimer.Start(m_hWnd, kUpdateIntervalMs);
-    ShowReadingState();
-}
-
-bool CBatchDlg::PassWorkerGate(const CWorkerThread& thread) const {
-    return m_hWorkerGate == nullptr || thread.WaitUnlessStopped(m_hWorkerGate);
-}
-
-void CBatchDlg::ReadRoutine(void* self, const CWorkerThread& thread) {
-    static_cast<CBatchDlg*>(self)->ReadFiles(thread);
-}
-
-void CBatchDlg::ReadFiles(const CWorkerThread& thread) {
-    // Loaded by the window's thread before this one started.
-    const OleFunctions* ole = Ole();
-    const bool com = SUCCEEDED(ole->CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
-    while (!thread.StopRequested()) {
-        {
-            CSingleLock lock(m_lock);
-            if (m_nNextToRead >= m_paths.GetCount()) break;
+    rowsAdded = m_names.GetCount() != known;
+    // A new reading: the last write's outcome stays in its rows only.
+    if (rowsAdded) m_nWriteTargets = 0;
+    m_nUnlisted = m_nListedUnlisted;
+    for (const FinishedRow& done : m_finished) {
+        if (m_job == Job::Read) {
+            m_outcomes[done.row] = done.read;
+            if (!m_read[done.row]) ++m_nRead;
+            m_read[done.row] = true;
+            continue;
         }
-        if (!PassWorkerGate(thread)) break;
-        size_t row = 0;
-        CString path;
-        {
-            CSingleLock lock(m_lock);
-            row = m_nNextToRead++;
-            path = CString(m_paths[row], static_cast<int>(m_paths.LengthOf(row)));
-        }
-        const ScanOutcome outcome = ReadScanFile(path);
-        CSingleLock lock(m_lock);
-        m_finished.push_back(FinishedRead{row, outcome});
-    }
-    if (com) ole->CoUninitialize();
-}
-
-bool CBatchDlg::TakeFinishedReads() {
-    // Quick: the worker waits only while the results are copied.
-    CSingleLock lock(m_lock);
-    for (const FinishedRead& read : m_finished) {
-        m_outcomes[read.row] = read.outcome;
-        if (!m_read[read.row]) ++m_nRead;
-        m_read[read.row] = true;
-    }
-    const bool any = !m_finished.empty();
-    m_finished.clear();
-    return any;
-}
-
-void CBatchDlg::WriteRoutine(void* self, const CWorkerThread& thread) {
-    static_cast<CBatchDlg*>(self)->WriteFiles(thread);
-}
-
-void CBatchDlg::WriteFiles(const CWorkerThread& thread) {
-    const OleFunctions* ole = Ole();
-    const bool com = SUCCEEDED(ole->CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
-    while (!thread.StopRequested()) {
-        {
-            CSingleLock lock(m_lock);
-            if (m_nNextToWrite >= m_writeJobs.size()) break;
-        }
-        if (!PassWorkerGate(thread)) break;
-        WriteJob job{};
-        CString path;
-        {
-            CSingleLock lock(m_lock);
-            job = m_writeJobs[m_nNextToWrite++];
-            path = CString(m_paths[job.row], static_cast<int>(m_paths.LengthOf(job.row)));
-        }
-        const WriteOutcome outcome = WriteScanFile(path, job.width, job.height, m_nWriteDpi);
-        CSingleLock lock(m_lock);
-        m_finishedWrites.push_back(FinishedWrite{job.row, outcome});
-    }
-    if (com) ole->CoUninitialize();
-}
-
-bool CBatchDlg::TakeFinishedWrites() {
-    CSingleLock lock(m_lock);
-    for (const FinishedWrite& write : m_finishedWrites) {
-        m_writes[write.row] = RowWrite{write.outcome, m_nWriteDpi};
-        if (write.outcome.reason == WriteReason::Written) {
+        m_writes[done.row] = RowWrite{done.write, m_nWriteDpi};
+        if (done.write.reason == WriteReason::Written) {
             ++m_nWritten;
             // The row shows what the file records now.
-            m_outcomes[write.row].recorded = write.outcome.recorded;
-            m_outcomes[write.row].conflict.reset();
+            m_outcomes[done.row].recorded = done.write.recorded;
+            m_outcomes[done.row].conflict.reset();
         } else {
             ++m_nNotWritten;
         }
     }
-    const bool any = !m_finishedWrites.empty();
-    m_finishedWrites.clear();
+    const bool any = rowsAdded || !m_finished.empty();
+    m_finished.clear();
     return any;
 }
 
 void CBatchDlg::OnTimer(UINT_PTR timerId) {
     if (timerId != m_updateTimer.GetId()) return;
-    bool changed = TakeFinishedReads() | TakeFinishedWrites();
-    if (m_reader.HasFinished()) {
-        m_reader.Join();
-        m_updateTimer.Stop();
-        // What came between the two looks.
-        TakeFinishedReads();
-        TakeFinishedWrites();
-        const bool wrote = m_bWriting;
-        m_bWriting = false;
-        ShowReadingState();
-        Refresh(false);
-        if (!wrote && !m_bDpiTyped) {
-            m_bFillingDpi = true;
-            SetDlgItemText(IDC_BATCH_DPI, Chars(DpiFieldStart(m_check->medianDpi)));
-            m_bFillingDpi = false;
-        }
-        UpdateWriteButton();
+    bool rowsAdded = false;
+    const bool changed = TakeFinished(rowsAdded);
+    if (!m_worker.HasFinished()) {
+        if (changed) Refresh(rowsAdded);
         return;
     }
-    if (changed) Refresh(false);
+    m_worker.Join();
+    // What came between the two looks.
+    bool lastRowsAdded = false;
+    TakeFinished(lastRowsAdded);
+    rowsAdded = rowsAdded || lastRowsAdded;
+    if (m_bClosing) {
+        m_updateTimer.Stop();
+        EndDialog(IDCANCEL);
+        return;
+    }
+    const Job ended = m_job;
+    bool dropsWaiting = false;
+    {
+        CSingleLock lock(m_lock);
+        dropsWaiting = !m_pendingDrops.IsEmpty();
+    }
+    // A drop that came after the worker's last look.
+    if (ended == Job::Read && dropsWaiting) {
+        m_worker.Start(&CBatchDlg::WorkerRoutine, this);
+        Refresh(rowsAdded);
+        return;
+    }
+    m_updateTimer.Stop();
+    ShowWorkingState();
+    Refresh(rowsAdded);
+    if (ended == Job::Read && !m_bDpiTyped) {
+        m_bFillingDpi = true;
+        SetDlgItemText(IDC_BATCH_DPI, Chars(DpiFieldStart(m_check->medianDpi)));
+        m_bFillingDpi = false;
+    }
+    UpdateWriteButton();
 }
 
-void CBatchDlg::ShowReadingState() {
-    SetDlgItemText(IDCANCEL, IsReading() ? L"停止" : L"关闭");
+void CBatchDlg::ShowWorkingState() {
+    SetDlgItemText(IDCANCEL, IsWorkerRunning() ? L"停止" : L"关闭");
     UpdateWriteButton();
+}
+
+PlainArray<size_t> CBatchDlg::RowsToActOn() const {
+    PlainArray<size_t> rows;
+    for (int view = m_list.GetNextSelected(-1); view >= 0; view = m_list.GetNextSelected(view)) {
+        rows.push_back(m_order[static_cast<size_t>(view)]);
+    }
+    return rows.empty() ? m_order : rows;
 }
 
 size_t CBatchDlg::WritableRows() const {
@@ -353,7 +363,7 @@ size_t CBatchDlg::WritableRows() const {
 void CBatchDlg::UpdateWriteButton() {
     const CString dpi = m_editDpi.GetWindowText();
     GetDlgItem(IDC_BATCH_WRITE)
-        ->EnableWindow(WriteEnabled(!IsReading(), AsUtf16(dpi), WritableRows()));
+        ->EnableWindow(WriteEnabled(!IsWorkerRunning(), AsUtf16(dpi), WritableRows()));
 }
 
 void CBatchDlg::OnDpiChange() {
@@ -363,41 +373,32 @@ void CBatchDlg::OnDpiChange() {
 
 void CBatchDlg::OnWrite() {
     const std::optional<uint32_t> dpi = WritableDpi(AsUtf16(m_editDpi.GetWindowText()));
-    if (IsReading() || !dpi) return;
-    PlainArray<size_t> rows;
-    for (int view = m_list.GetNextSelected(-1); view >= 0; view = m_list.GetNextSelected(view)) {
-        rows.push_back(m_order[static_cast<size_t>(view)]);
-    }
-    if (rows.empty()) rows = m_order;
+    if (IsWorkerRunning() || !dpi) return;
     // Rows that could not be read have no pixels to check against: skipped.
-    PlainArray<WriteJob> jobs;
-    for (const size_t row : rows) {
+    PlainArray<WriteTarget> targets;
+    for (const size_t row : RowsToActOn()) {
         const ScanOutcome& page = m_outcomes[row];
         if (m_read[row] && page.failure == ScanFailure::None) {
-            jobs.push_back(WriteJob{row, page.width, page.height});
+            targets.push_back(WriteTarget{row, page.width, page.height});
         }
     }
-    if (jobs.empty()) {
+    if (targets.empty()) {
         ::MessageBeep(MB_ICONWARNING);
         return;
     }
-    const Text16 question = WriteQuestion(jobs.size(), *dpi);
+    const Text16 question = WriteQuestion(targets.size(), *dpi);
     if (AfxMessageBox(Chars(question), MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON1) != IDYES) return;
     {
         CSingleLock lock(m_lock);
-        m_writeJobs = jobs;
+        m_writeTargets = targets;
         m_nNextToWrite = 0;
         m_nWriteDpi = *dpi;
     }
     m_nWritten = 0;
     m_nNotWritten = 0;
-    if (!m_reader.Start(&CBatchDlg::WriteRoutine, this)) {
-        m_writeJobs.clear();
-        return;
-    }
-    m_bWriting = true;
-    m_updateTimer.Start(m_hWnd, kUpdateIntervalMs);
-    ShowReadingState();
+    StartJob(Job::Write);
+    if (!IsWorkerRunning()) return;
+    m_nWriteTargets = targets.size();
     Refresh(false);
 }
 
@@ -427,15 +428,16 @@ void CBatchDlg::Refresh(bool rowsAdded) {
     }
     m_check.emplace(CheckBatch(readPages.data(), readPages.size(), m_basis));
 
-    const bool reading = IsReading();
+    const bool working = IsWorkerRunning();
+    const bool writing = working && m_job == Job::Write;
     // Once a write has ended, its outcome heads the summary.
     const size_t written = m_nWritten + m_nNotWritten;
-    const size_t toWrite = m_writeJobs.size();
-    Text16 summary = toWrite == 0 || m_bWriting
+    const size_t toWrite = m_nWriteTargets;
+    Text16 summary = toWrite == 0 || writing
                          ? BasisLine(m_basis)
                          : WriteSummaryLine(m_nWritten, m_nNotWritten, toWrite - written);
     summary.append(u"\r\n");
-    summary.append(SummaryLine(*m_check, m_nUnlisted, reading ? 0 : m_outcomes.size() - m_nRead));
+    summary.append(SummaryLine(*m_check, m_nUnlisted, working ? 0 : m_outcomes.size() - m_nRead));
     // Setting a text redraws its control even when nothing changed.
     if (summary != m_shownSummary) {
         SetDlgItemText(IDC_BATCH_SUMMARY, Chars(summary));
@@ -457,8 +459,8 @@ void CBatchDlg::Refresh(bool rowsAdded) {
     // order waits for the reading's end: a sort of ten thousand rows costs
     // far more than a tick.
     // A write changes rows anywhere: the few visible ones are asked again.
-    const bool redrawAll = rowsAdded || !reading || m_bWriting;
-    if (rowsAdded || (m_nSortColumn > 0 && !reading)) SortRows();
+    const bool redrawAll = rowsAdded || !working || writing;
+    if (rowsAdded || (m_nSortColumn > 0 && !working)) SortRows();
     if (m_list.GetItemCount() != static_cast<int>(m_order.size())) {
         m_list.SetItemCount(static_cast<int>(m_order.size()));
     }
@@ -481,7 +483,7 @@ void CBatchDlg::Refresh(bool rowsAdded) {
 Text16 CBatchDlg::CellText(size_t row, BatchColumn column) const {
     if (column == BatchColumn::File) return Text16(reinterpret_cast<const char16_t*>(m_names[row]));
     const PageCheck* check = CheckOf(row);
-    if (check == nullptr) return IsReading() ? Text16() : UnreadCell(column);
+    if (check == nullptr) return IsWorkerRunning() ? Text16() : UnreadCell(column);
     switch (column) {
         case BatchColumn::Pixels: return PixelsCell(m_outcomes[row]);
         case BatchColumn::Recorded: return RecordedCell(m_outcomes[row]);
@@ -527,7 +529,7 @@ void CBatchDlg::SortRows() {
             m_statusKeys[row] = CellText(row, BatchColumn::Status);
         }
     }
-    MergeSort(
+    StableSort(
         m_order,
         [](const void* self, size_t a, size_t b) {
             return static_cast<const CBatchDlg*>(self)->CompareRows(a, b) < 0;
@@ -567,18 +569,19 @@ void CBatchDlg::OnListDblClk(NMHDR* header, LRESULT*) {
 
 void CBatchDlg::OpenRow(int viewIndex) {
     if (viewIndex < 0 || static_cast<size_t>(viewIndex) >= m_order.size()) return;
+    const size_t row = m_order[static_cast<size_t>(viewIndex)];
+    CString path;
+    {
+        CSingleLock lock(m_lock);
+        path = CString(m_paths[row], static_cast<int>(m_paths.LengthOf(row)));
+    }
     // The system's own error box appears where no program opens the file.
-    ::ShellExecuteW(m_hWnd, L"open", m_paths[m_order[static_cast<size_t>(viewIndex)]], nullptr,
-                    nullptr, SW_SHOWNORMAL);
+    ::ShellExecuteW(m_hWnd, L"open", path, nullptr, nullptr, SW_SHOWNORMAL);
 }
 
 void CBatchDlg::CopyRows() {
     const size_t columns = static_cast<size_t>(BatchColumn::Count);
-    PlainArray<size_t> rows;
-    for (int view = m_list.GetNextSelected(-1); view >= 0; view = m_list.GetNextSelected(view)) {
-        rows.push_back(m_order[static_cast<size_t>(view)]);
-    }
-    if (rows.empty()) rows = m_order;
+    const PlainArray<size_t> rows = RowsToActOn();
     std::unique_ptr<Text16[]> cells(new Text16[rows.size() * columns]);
     for (size_t i = 0; i < rows.size(); ++i) {
         for (size_t column = 0; column < columns; ++column) {
@@ -608,24 +611,34 @@ void CBatchDlg::OnOK() {
 }
 
 void CBatchDlg::OnCancel() {
-    if (IsReading()) {
-        m_reader.RequestStop();  // the timer sees it end within one file
+    if (IsWorkerRunning()) {
+        m_worker.RequestStop();  // the timer sees it end within one file
         return;
     }
     EndDialog(IDCANCEL);
 }
 
 LRESULT CBatchDlg::OnClose(WPARAM, LPARAM) {
-    m_reader.RequestStop();
-    m_reader.Join();
-    EndDialog(IDCANCEL);
+    if (!IsWorkerRunning()) {
+        EndDialog(IDCANCEL);
+        return 0;
+    }
+    // The current file is finished, never cut: the window leaves the
+    // screen now, gives its owner back, and ends with the worker.
+    m_worker.RequestStop();
+    m_bClosing = true;
+    ShowWindow(SW_HIDE);
+    if (const HWND owner = ::GetWindow(m_hWnd, GW_OWNER)) {
+        ::EnableWindow(owner, TRUE);
+        ::SetActiveWindow(owner);
+    }
     return 0;
 }
 
 void CBatchDlg::OnDestroy() {
     // No thread, timer or OLE reference outlives the window.
-    m_reader.RequestStop();
-    m_reader.Join();
+    m_worker.RequestStop();
+    m_worker.Join();
     m_updateTimer.Stop();
     m_fileDrop.Revoke();
 }

@@ -39,12 +39,12 @@ class CBatchDlg : public CDialog, public CFileDropSink {
     void OnOK() override;
     // Esc and the button: stops a reading or writing under way, else closes.
     void OnCancel() override;
-
+    // The title bar's close: at once, even while the worker runs.
+    LRESULT OnClose(WPARAM, LPARAM);
     void OnTimer(UINT_PTR timerId);
     void OnDestroy();
     void OnSize(UINT type, int cx, int cy);
     void OnGetMinMaxInfo(MINMAXINFO* info);
-    LRESULT OnClose(WPARAM, LPARAM);
     LRESULT OnPostedDrop(WPARAM, LPARAM);
     void OnListGetDispInfo(NMHDR* header, LRESULT* result);
     void OnListColumnClick(NMHDR* header, LRESULT* result);
@@ -57,27 +57,34 @@ class CBatchDlg : public CDialog, public CFileDropSink {
     CMyEdit m_editDpi;
     CFileDropTarget m_fileDrop{*this};
 
-    // When set, the worker takes one count of it before each file (a
-    // semaphore): a test holds the work at a point of its own choosing.
-    HANDLE m_hWorkerGate = nullptr;
+    // Called on the worker before each file it lists, reads or writes, and
+    // before it ends: where a test holds the work at a point of its own
+    // choosing. A stop is seen only after it returns.
+    virtual void OnWorkerStep() {}
 
     DECLARE_MESSAGE_MAP()
 
    private:
-    // One read the worker has finished, waiting for the window.
-    struct FinishedRead {
+    // What the worker does, one row at a time; the window takes what it
+    // finished on its timer, through one path.
+    enum class Job { Read, Write };
+    // One piece of a job: the files dropped to list, or a row to read or
+    // to write.
+    struct Step {
+        enum class Kind { List, Read, Write } kind;
+        size_t index;  // the row read, or the write target
+    };
+    // One row the worker has finished, waiting for the window.
+    struct FinishedRow {
         size_t row;
-        ScanOutcome outcome;
+        ScanOutcome read;    // a reading's
+        WriteOutcome write;  // a writing's
     };
     // One file to write: its row and the pixels the list shows for it.
-    struct WriteJob {
+    struct WriteTarget {
         size_t row;
         uint32_t width;
         uint32_t height;
-    };
-    struct FinishedWrite {
-        size_t row;
-        WriteOutcome outcome;
     };
     // What the last write into a row gave; dpi 0 while none was tried.
     struct RowWrite {
@@ -86,18 +93,22 @@ class CBatchDlg : public CDialog, public CFileDropSink {
     };
 
     void AddFiles(const CPathList& dropped);
-    void StartReading();
-    // The worker reads or, with m_bWriting, writes.
-    bool IsReading() const { return m_reader.IsRunning(); }
-    // False when a stop came while the worker waited at the gate.
-    bool PassWorkerGate(const CWorkerThread& thread) const;
-    static void ReadRoutine(void* self, const CWorkerThread& thread);
-    void ReadFiles(const CWorkerThread& thread);
-    static void WriteRoutine(void* self, const CWorkerThread& thread);
-    void WriteFiles(const CWorkerThread& thread);
-    // Takes what the worker finished; true when anything came.
-    bool TakeFinishedReads();
-    bool TakeFinishedWrites();
+    void StartJob(Job job);
+    // The worker's thread is running (a job, or its end not yet taken).
+    bool IsWorkerRunning() const { return m_worker.IsRunning(); }
+    // The one worker loop, whatever the job.
+    static void WorkerRoutine(void* self, const CWorkerThread& thread);
+    void RunJob(const CWorkerThread& thread);
+    // Under m_lock: the job's next step, left in place; false when none is left.
+    bool PeekStep(Step& step) const;
+    void ListDrops(const CWorkerThread& thread);
+    void ReadRow(size_t row);
+    void WriteRow(size_t target);
+    // Takes the rows the worker listed and finished; true when anything came.
+    bool TakeFinished(bool& rowsAdded);
+    // The rows a command acts on: the selected ones, else every row, in the
+    // order the list shows them.
+    PlainArray<size_t> RowsToActOn() const;
     size_t WritableRows() const;
     void UpdateWriteButton();
     // Checks the list again and shows the result.
@@ -108,35 +119,44 @@ class CBatchDlg : public CDialog, public CFileDropSink {
     void OpenRow(int viewIndex);
     const PageCheck* CheckOf(size_t row) const;
     Text16 CellText(size_t row, BatchColumn column) const;
-    void ShowReadingState();
+    void ShowWorkingState();
 
     CPathList m_initialDrop;
     const BatchBasis m_basis;
-    CString m_strExtensions;
 
-    // Guarded by m_lock: the paths the worker reads (the window adds to
-    // them), the next row to read and the reads finished.
+    // Guarded by m_lock: what the window and the worker share. The worker
+    // alone adds rows (m_paths, m_listedNames, m_nListedUnlisted) and moves
+    // the cursors; the window adds drops and takes what is finished.
     CCriticalSection m_lock;
+    Job m_job = Job::Read;
+    CPathList m_pendingDrops;
     CPathList m_paths;
+    CPathList m_listedNames;
+    size_t m_nListedUnlisted = 0;
     size_t m_nNextToRead = 0;
-    PlainArray<FinishedRead> m_finished;
-    // The same for a write: what to write, the next to take and the results.
-    PlainArray<WriteJob> m_writeJobs;
+    PlainArray<WriteTarget> m_writeTargets;
     size_t m_nNextToWrite = 0;
     uint32_t m_nWriteDpi = 0;
-    PlainArray<FinishedWrite> m_finishedWrites;
+    PlainArray<FinishedRow> m_finished;
+    // The worker's own: the extensions the codecs claim, asked at its first
+    // listing.
+    CString m_strExtensions;
+    bool m_bExtensionsAsked = false;
 
     // The window's own, in the order the rows were added.
     CPathList m_names;
     PlainArray<ScanOutcome> m_outcomes;
     PlainArray<bool> m_read;
     PlainArray<RowWrite> m_writes;
-    bool m_bWriting = false;
     size_t m_nWritten = 0;  // of the last write's files
     size_t m_nNotWritten = 0;
+    size_t m_nWriteTargets = 0;  // of the last write; 0 once rows come
     // The DPI field is filled when reading ends, until the user types in it.
     bool m_bDpiTyped = false;
     bool m_bFillingDpi = false;
+    // Closed while the worker runs: the window is gone from the screen and
+    // ends once the current file is done.
+    bool m_bClosing = false;
     size_t m_nRead = 0;
     size_t m_nUnlisted = 0;
     // Each row's place in m_check.pages, or kNoCheck while unread.
@@ -154,7 +174,7 @@ class CBatchDlg : public CDialog, public CFileDropSink {
     Text16 m_shownSummary;
     Text16 m_shownProgress;
 
-    CWorkerThread m_reader;
+    CWorkerThread m_worker;
     CTimer m_updateTimer{1};
     CDialogLayout m_layout;
 };

@@ -58,15 +58,19 @@ CString Joined(LPCWSTR folder, size_t folderLength, LPCWSTR name) {
 }
 
 // Adds the files directly inside `folder` to `files`; counts the others.
-void ListFolder(LPCWSTR folder, size_t length, const CString& extensions, CPathList& files,
-                size_t& unlisted) {
+// False when the gate ended the listing.
+bool ListFolder(LPCWSTR folder, size_t length, const CString& extensions, const ListingGate& gate,
+                CPathList& files, size_t& unlisted) {
     const CString pattern = LongPath(Joined(folder, length, L"*"));
     WIN32_FIND_DATAW found{};
     const HANDLE search =
         ::FindFirstFileExW(pattern, FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0);
-    if (search == INVALID_HANDLE_VALUE) return;
+    if (search == INVALID_HANDLE_VALUE) return true;
+    bool going = true;
     do {
         if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) continue;
+        going = gate.proceed(gate.context);
+        if (!going) break;
         if (HasListedExtension(extensions, found.cFileName)) {
             files.Add(Joined(folder, length, found.cFileName));
         } else if ((found.dwFileAttributes & FILE_ATTRIBUTE_HIDDEN) == 0) {
@@ -74,6 +78,7 @@ void ListFolder(LPCWSTR folder, size_t length, const CString& extensions, CPathL
         }
     } while (::FindNextFileW(search, &found));
     ::FindClose(search);
+    return going;
 }
 
 }  // namespace
@@ -120,7 +125,8 @@ bool IsFolderPath(LPCWSTR path) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
-CollectedFiles CollectDroppedFiles(const CPathList& dropped, const CString& extensions) {
+CollectedFiles CollectDroppedFiles(const CPathList& dropped, const CString& extensions,
+                                   const ListingGate& gate) {
     CollectedFiles collected;
     size_t folders = 0;
     bool looseFiles = false;
@@ -130,9 +136,12 @@ CollectedFiles CollectDroppedFiles(const CPathList& dropped, const CString& exte
             ResolvedShortcut(CString(dropped[i], static_cast<int>(dropped.LengthOf(i))));
         if (IsFolderPath(item)) {
             ++folders;
-            ListFolder(item, static_cast<size_t>(item.GetLength()), extensions, collected.paths,
-                       collected.unlisted);
+            if (!ListFolder(item, static_cast<size_t>(item.GetLength()), extensions, gate,
+                            collected.paths, collected.unlisted)) {
+                break;
+            }
         } else {
+            if (!gate.proceed(gate.context)) break;
             looseFiles = true;
             collected.paths.Add(item);
         }

@@ -26,11 +26,19 @@ struct CollectedFiles {
     CPathList names;
     size_t unlisted = 0;  // visible files of the folders no decoder claims
 };
+// Asked before each file the listing takes; false ends the listing, and
+// what it found so far stays.
+struct ListingGate {
+    bool (*proceed)(const void* context);
+    const void* context;
+};
+
 // The name is the file's own; when the drop spans several folders, the
 // folder part relative to the dropped items' parent goes before it. A
 // dropped shortcut counts as what it points at. Needs COM on the calling
 // thread.
-CollectedFiles CollectDroppedFiles(const CPathList& dropped, const CString& extensions);
+CollectedFiles CollectDroppedFiles(const CPathList& dropped, const CString& extensions,
+                                   const ListingGate& gate);
 
 // True when `path` names an existing folder.
 bool IsFolderPath(LPCWSTR path);

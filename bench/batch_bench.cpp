@@ -232,7 +232,8 @@ void MeasureReading() {
     CPathList dropped;
     dropped.Add(g_folder.c_str(), g_folder.size());
     QueryPerformanceCounter(&start);
-    const CollectedFiles collected = CollectDroppedFiles(dropped, extensions);
+    const ListingGate open{[](const void*) { return true; }, nullptr};
+    const CollectedFiles collected = CollectDroppedFiles(dropped, extensions, open);
     const double collectMs = MillisecondsSince(start);
     std::vector<LPCWSTR> names;
     for (size_t i = 0; i < collected.names.GetCount(); ++i) names.push_back(collected.names[i]);

@@ -1,36 +1,16 @@
 #include "worker_thread.h"
 
-#include <cassert>
-
-namespace {
-
-HANDLE NewStopEvent() {
-    const HANDLE event = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    return event != nullptr ? event : INVALID_HANDLE_VALUE;
-}
-
-}  // namespace
-
-CWorkerThread::CWorkerThread() : m_stop(NewStopEvent()) {}
-
 BOOL CWorkerThread::Start(Routine routine, void* context) {
-    if (m_hThread != nullptr || routine == nullptr || !m_stop.IsOpen()) return FALSE;
+    if (m_hThread != nullptr || routine == nullptr) return FALSE;
     m_pfnRoutine = routine;
     m_pContext = context;
-    ::ResetEvent(m_stop.Get());
+    ::InterlockedExchange(&m_nStop, 0);
     m_hThread = ::CreateThread(nullptr, 0, &Entry, this, 0, nullptr);
     return m_hThread != nullptr;
 }
 
 bool CWorkerThread::StopRequested() const {
-    return ::WaitForSingleObject(m_stop.Get(), 0) == WAIT_OBJECT_0;
-}
-
-bool CWorkerThread::WaitUnlessStopped(HANDLE handle) const {
-    assert(handle != nullptr);
-    // The stop comes first in the array: when both are set, it wins.
-    const HANDLE handles[] = {m_stop.Get(), handle};
-    return ::WaitForMultipleObjects(2, handles, FALSE, INFINITE) == WAIT_OBJECT_0 + 1;
+    return ::InterlockedCompareExchange(&m_nStop, 0, 0) != 0;
 }
 
 bool CWorkerThread::HasFinished() const {

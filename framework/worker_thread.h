@@ -1,17 +1,15 @@
 #pragma once
 // CWorkerThread: one thread running a routine, joined before the object
-// goes. The routine is asked to stop through an event it checks between
-// steps of its work, and that ends its waits; nothing is ever killed.
+// goes. The routine is asked to stop through a flag it checks between
+// steps of its work; nothing is ever killed.
 #include <windows.h>
-
-#include "file_handle.h"
 
 class CWorkerThread {
    public:
     // Runs on the new thread; `thread` is this object, for StopRequested.
     using Routine = void (*)(void* context, const CWorkerThread& thread);
 
-    CWorkerThread();
+    CWorkerThread() = default;
     ~CWorkerThread() { Join(); }
     CWorkerThread(const CWorkerThread&) = delete;
     CWorkerThread& operator=(const CWorkerThread&) = delete;
@@ -19,11 +17,8 @@ class CWorkerThread {
     // FALSE when a thread is still held (Join it first) or none can start.
     BOOL Start(Routine routine, void* context);
     // The routine sees it from its next check on.
-    void RequestStop() { ::SetEvent(m_stop.Get()); }
+    void RequestStop() { ::InterlockedExchange(&m_nStop, 1); }
     bool StopRequested() const;
-    // Waits for `handle` (an event, a semaphore...); false when a stop was
-    // asked for first.
-    bool WaitUnlessStopped(HANDLE handle) const;
     bool IsRunning() const { return m_hThread != nullptr; }
     // True once the routine has returned (or no thread is held).
     bool HasFinished() const;
@@ -36,5 +31,5 @@ class CWorkerThread {
     HANDLE m_hThread = nullptr;
     Routine m_pfnRoutine = nullptr;
     void* m_pContext = nullptr;
-    CFileHandle m_stop;  // manual reset, cleared at each start
+    mutable volatile LONG m_nStop = 0;
 };

@@ -9,11 +9,13 @@
 #include <shlwapi.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "batch_dlg.h"
@@ -30,10 +32,14 @@
 
 namespace {
 
-// The folder of pages the script made before the run.
-std::wstring Book() {
+// The folders the script made before the run.
+std::wstring BatchFolder(const wchar_t* name) {
     const char* dir = std::getenv("TARVEX_BATCH_FOLDER");
-    return (dir ? WindowsPath(dir) : std::wstring(L".")) + L"\\book";
+    return (dir ? WindowsPath(dir) : std::wstring(L".")) + L"\\" + name;
+}
+
+std::wstring Book() {
+    return BatchFolder(L"book");
 }
 
 const BatchBasis kWidth185{18.5, 0};
@@ -55,29 +61,6 @@ struct BatchRun {
         return RunWithTimedSteps([&dlg] { return dlg.DoModal(); }, std::move(steps),
                                  [this] { return BatchWindow(waitForReading); },
                                  "the batch window");
-    }
-};
-
-// The same with a worker that reads `filesLetThrough` files and then waits:
-// the first step runs once the list shows them read (`shownFirst`), the
-// others once the worker has ended.
-struct GatedBatchRun {
-    LONG filesLetThrough = 0;
-    std::wstring shownFirst;
-    int Run(const std::vector<std::wstring>& dropped, std::vector<TimedStep> steps) {
-        GatedBatchDlg dlg(Paths(dropped), kWidth185, filesLetThrough);
-        bool first = true;
-        std::vector<TimedStep> marked;
-        for (TimedStep& step : steps) {
-            marked.push_back([&first, step = std::move(step)](HWND window) {
-                first = false;
-                step(window);
-            });
-        }
-        return RunWithTimedSteps(
-            [&dlg] { return dlg.DoModal(); }, std::move(marked),
-            [&] { return first ? BatchWindowShowing(shownFirst) : BatchWindow(true); },
-            "the batch window");
     }
 };
 
@@ -329,69 +312,155 @@ class ScratchDir {
     std::vector<std::wstring> m_folders;
 };
 
-// Every stop below lands while the worker waits before its fourth file.
+// Copies of page2.png named p0.png, p1.png, ... in `folder` of `dir` ("" for
+// the scratch folder itself); returns the folder's path.
+std::wstring CopyPages(ScratchDir& dir, int count, const std::wstring& folder = L"") {
+    const std::wstring prefix = folder.empty() ? L"" : folder + L"\\";
+    for (int i = 0; i < count; ++i) {
+        dir.Copy(Book() + L"\\page2.png", prefix + L"p" + std::to_wstring(i) + L".png");
+    }
+    return folder.empty() ? dir.Path() : dir.Path() + L"\\" + folder;
+}
+
+// Every stop below lands while the worker, having listed the folder of
+// 600 pages and read three of them, waits before its fourth file.
 constexpr unsigned kReadBeforeStop = 3;
+constexpr LONG kPassesBeforeStop = 600 + kReadBeforeStop;
 
 TEST(BatchWindow, EscStopsAReadingUnderWayAndTheNextEscCloses) {
     ScratchDir many;
-    for (int i = 0; i < 600; ++i) {
-        many.Copy(Book() + L"\\page2.png", L"p" + std::to_wstring(i) + L".png");
-    }
-    GatedBatchRun run{kReadBeforeStop, L"已读 3 / 600"};
-    std::vector<TimedStep> steps;
-    steps.push_back([](HWND dlg) {
-        EXPECT_EQ(Text(dlg, IDCANCEL), L"停止") << "the button says what it does while reading";
-        PostKey(List(dlg), VK_ESCAPE);
-    });
-    steps.push_back([](HWND dlg) {
-        EXPECT_TRUE(IsWindowVisible(dlg)) << "Esc while reading only stops";
+    CopyPages(many, 600);
+    GatedBatchDlg dlg(Paths({many.Path()}), kWidth185, kPassesBeforeStop);
+    HeldWorkerScript script;
+    script.held = [] { return BatchWindowShowing(L"已读 3 / 600"); };
+    script.whileHeld = [](HWND window) {
+        EXPECT_EQ(Text(window, IDCANCEL), L"停止") << "the button says what it does while reading";
+        PostKey(List(window), VK_ESCAPE);
+    };
+    script.afterEnd.push_back([](HWND window) {
+        EXPECT_TRUE(IsWindowVisible(window)) << "Esc while reading only stops";
         unsigned done = 0, total = 0;
-        EXPECT_EQ(swscanf(Text(dlg, IDC_BATCH_READ_COUNT).c_str(), L"已读 %u / %u", &done, &total),
-                  2);
+        EXPECT_EQ(
+            swscanf(Text(window, IDC_BATCH_READ_COUNT).c_str(), L"已读 %u / %u", &done, &total), 2);
         EXPECT_EQ(total, 600u);
-        EXPECT_LT(done, total) << "stopped before the end";
         EXPECT_EQ(done, kReadBeforeStop) << "the files read before the stop, and no more";
-        EXPECT_EQ(Rows(dlg).size(), 600u) << "every file keeps its row";
-        PostKey(List(dlg), VK_ESCAPE);
+        EXPECT_EQ(Rows(window).size(), 600u) << "every file keeps its row";
+        PostKey(List(window), VK_ESCAPE);
     });
-    EXPECT_EQ(run.Run({many.Path()}, std::move(steps)), IDCANCEL);
+    EXPECT_EQ(dlg.Play(std::move(script)), IDCANCEL);
 }
 
 TEST(BatchWindow, ReadingFillsTheListFromTheTopAndAStopMarksTheRowsLeft) {
     // p2 goes before p10 in the list, after it in the folder's own order.
     ScratchDir many;
-    for (int i = 0; i < 600; ++i) {
-        many.Copy(Book() + L"\\page2.png", L"p" + std::to_wstring(i) + L".png");
-    }
-    GatedBatchRun run{kReadBeforeStop, L"已读 3 / 600"};
-    std::vector<TimedStep> steps;
-    steps.push_back([](HWND dlg) { PostKey(List(dlg), VK_ESCAPE); });
-    steps.push_back([](HWND dlg) {
-        unsigned done = 0, total = 0;
-        ASSERT_EQ(swscanf(Text(dlg, IDC_BATCH_READ_COUNT).c_str(), L"已读 %u / %u", &done, &total),
-                  2);
-        ASSERT_LT(done, total) << "stopped before the end";
-        EXPECT_EQ(done, kReadBeforeStop);
-        const Table rows = Rows(dlg);
+    CopyPages(many, 600);
+    GatedBatchDlg dlg(Paths({many.Path()}), kWidth185, kPassesBeforeStop);
+    HeldWorkerScript script;
+    script.held = [] { return BatchWindowShowing(L"已读 3 / 600"); };
+    script.whileHeld = [](HWND window) { PostKey(List(window), VK_ESCAPE); };
+    script.afterEnd.push_back([](HWND window) {
+        EXPECT_EQ(Text(window, IDCANCEL), L"关闭");
+        EXPECT_EQ(Text(window, IDC_BATCH_READ_COUNT), L"已读 3 / 600");
+        const Table rows = Rows(window);
         ASSERT_EQ(rows.size(), 600u);
         const std::vector<std::wstring> unread = {L"—", L"—", L"—", L"未读取（已停止）"};
         for (size_t i = 0; i < rows.size(); ++i) {
             EXPECT_EQ(rows[i][0], L"p" + std::to_wstring(i) + L".png");
-            if (i < done) {
-                EXPECT_EQ(rows[i][1], L"2185×120") << "row " << i << " of " << done << " read";
+            if (i < kReadBeforeStop) {
+                EXPECT_EQ(rows[i][1], L"2185×120") << "row " << i << " was read";
             } else {
                 EXPECT_EQ(std::vector<std::wstring>(rows[i].begin() + 1, rows[i].end()), unread)
-                    << "row " << i << " of " << done << " read";
+                    << "row " << i << " was left";
             }
         }
-        const std::wstring summary = Text(dlg, IDC_BATCH_SUMMARY);
+        const std::wstring summary = Text(window, IDC_BATCH_SUMMARY);
         EXPECT_NE(summary.find(L"共 600 个文件"), std::wstring::npos) << Utf8(summary);
-        EXPECT_NE(summary.find(L"未读取（已停止） " + std::to_wstring(600 - done) + L" 个"),
-                  std::wstring::npos)
+        EXPECT_NE(
+            summary.find(L"未读取（已停止） " + std::to_wstring(600 - kReadBeforeStop) + L" 个"),
+            std::wstring::npos)
             << Utf8(summary);
-        PostKey(List(dlg), VK_ESCAPE);
+        PostKey(List(window), VK_ESCAPE);
     });
-    EXPECT_EQ(run.Run({many.Path()}, std::move(steps)), IDCANCEL);
+    EXPECT_EQ(dlg.Play(std::move(script)), IDCANCEL);
+}
+
+TEST(BatchWindow, EscDuringTheListingKeepsWhatWasListedAndTheWindowAnswersMeanwhile) {
+    // Ten thousand empty files: the listing looks at names only, and the
+    // reading never comes to them.
+    const std::wstring many = BatchFolder(L"many");
+    constexpr LONG kListedBeforeStop = 4000;
+    GatedBatchDlg dlg(Paths({many}), kWidth185, kListedBeforeStop);
+    // Another thread's round trip to the window, as the system makes one to
+    // tell whether a program hangs. A window that waited for the listing
+    // would wait for as long as the gate is held: the limit is generous.
+    HeldWorkerScript script;
+    script.held = [&dlg] { return IsWindowVisible(dlg.m_hWnd) ? dlg.m_hWnd : nullptr; };
+    script.whileHeld = [&](HWND window) {
+        std::atomic<LRESULT> sent{0};
+        std::thread asker([&] {
+            DWORD_PTR answer = 0;
+            sent = SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 1000, &answer) != 0
+                       ? 1
+                       : -1;
+        });
+        // This thread answers the asker while it waits, as its loop would.
+        while (sent.load() == 0) {
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_SENDMESSAGE);
+            MSG message;
+            PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+        }
+        asker.join();
+        EXPECT_EQ(sent.load(), 1) << "the window answers while the folder is listed";
+        EXPECT_EQ(Text(window, IDCANCEL), L"停止");
+        EXPECT_EQ(Rows(window).size(), 0u) << "the listing is still held";
+        PostKey(List(window), VK_ESCAPE);
+    };
+    script.afterEnd.push_back([](HWND window) {
+        const Table rows = Rows(window);
+        EXPECT_EQ(rows.size(), static_cast<size_t>(kListedBeforeStop))
+            << "the files listed before the stop stay";
+        const std::vector<std::wstring> unread = {L"—", L"—", L"—", L"未读取（已停止）"};
+        for (const auto& row : rows) {
+            EXPECT_EQ(std::vector<std::wstring>(row.begin() + 1, row.end()), unread)
+                << Utf8(row[0]);
+        }
+        EXPECT_EQ(Text(window, IDC_BATCH_READ_COUNT),
+                  L"已读 0 / " + std::to_wstring(kListedBeforeStop));
+        PostKey(List(window), VK_ESCAPE);
+    });
+    EXPECT_EQ(dlg.Play(std::move(script)), IDCANCEL);
+}
+
+TEST(BatchWindow, ADropAsTheReadingEndsIsReadToo) {
+    ScratchDir dir;
+    dir.Folder(L"pages");
+    const std::wstring pages = CopyPages(dir, 3, L"pages");
+    const std::wstring late = dir.Copy(Book() + L"\\page1.jpg", L"late.jpg");
+    // Three files listed and three read: the worker has looked for more,
+    // found none, and waits before it ends.
+    GatedBatchDlg dlg(Paths({pages}), kWidth185, 3 + 3);
+    HeldWorkerScript script;
+    script.held = [] { return BatchWindowShowing(L"已读 3 / 3"); };
+    script.whileHeld = [&](HWND) {
+        IDataObject* data = NewFileListData({late});
+        const POINTL point{5, 5};
+        DWORD effect = DROPEFFECT_COPY;
+        dlg.DropTarget().DragEnter(data, MK_LBUTTON, point, &effect);
+        effect = DROPEFFECT_COPY;
+        dlg.DropTarget().Drop(data, 0, point, &effect);
+        EXPECT_EQ(effect, static_cast<DWORD>(DROPEFFECT_COPY));
+        data->Release();
+    };
+    script.afterEnd.push_back([](HWND window) {
+        const Table rows = Rows(window);
+        EXPECT_EQ(Column(rows, 0),
+                  (std::vector<std::wstring>{L"late.jpg", L"p0.png", L"p1.png", L"p2.png"}));
+        EXPECT_EQ(Text(window, IDC_BATCH_READ_COUNT), L"已读 4 / 4");
+        ASSERT_EQ(rows.size(), 4u);
+        EXPECT_EQ(rows[0][1], L"2185×120") << "the late file is read";
+        PostKey(List(window), VK_ESCAPE);
+    });
+    EXPECT_EQ(dlg.Play(std::move(script)), IDCANCEL);
 }
 
 TEST(BatchWindow, AFileDroppedTwiceOrAlsoInsideADroppedFolderIsListedOnce) {
@@ -406,18 +475,20 @@ TEST(BatchWindow, AFileDroppedTwiceOrAlsoInsideADroppedFolderIsListedOnce) {
             }});
 }
 
-TEST(BatchWindow, ClosingWhileReadingStopsFirstAndLeavesNoThread) {
+TEST(BatchWindow, ClosingWhileReadingTakesTheWindowAwayAtOnceAndLeavesNoThread) {
     ScratchDir many;
-    for (int i = 0; i < 600; ++i) {
-        many.Copy(Book() + L"\\page2.png", L"p" + std::to_wstring(i) + L".png");
-    }
+    CopyPages(many, 600);
     const int threads = ThreadsOfProcess();
-    GatedBatchRun run{kReadBeforeStop, L"已读 3 / 600"};
-    EXPECT_EQ(run.Run({many.Path()}, {[](HWND dlg) {
-                          EXPECT_EQ(Text(dlg, IDCANCEL), L"停止") << "closed while reading";
-                          PostMessageW(dlg, WM_SYSCOMMAND, SC_CLOSE, 0);
-                      }}),
-              IDCANCEL);
+    GatedBatchDlg dlg(Paths({many.Path()}), kWidth185, kPassesBeforeStop);
+    HeldWorkerScript script;
+    script.held = [] { return BatchWindowShowing(L"已读 3 / 600"); };
+    script.whileHeld = [](HWND window) {
+        EXPECT_EQ(Text(window, IDCANCEL), L"停止") << "closed while reading";
+        SendMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+        EXPECT_FALSE(IsWindowVisible(window)) << "gone while the worker still waits";
+    };
+    // The window ends by itself once the worker has finished its file.
+    EXPECT_EQ(dlg.Play(std::move(script)), IDCANCEL);
     EXPECT_EQ(ThreadsOfProcess(), threads);
 }
 

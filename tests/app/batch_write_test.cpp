@@ -265,18 +265,17 @@ TEST(BatchWrite, EscStopsAWriteAfterTheCurrentFileAndClosingStopsItFirst) {
         many.push_back({L"nophys.png", L"p" + std::to_wstring(i) + L".png"});
     Copies files(many);
     MessageBoxWatcher answer(IDYES);
-    // Every file is read; of the write, three files go through before the
-    // worker waits, and the stop lands there.
+    // Every file is listed and read, and the reading ends; of the write,
+    // three files go through before the worker waits, and the stop lands
+    // there.
+    constexpr LONG kReadingPasses = 200 + 200 + 1;
     constexpr LONG kWrittenBeforeStop = 3;
-    GatedBatchDlg gated(Paths(files.paths), kWidth508, 200 + kWrittenBeforeStop);
-    bool writing = false;
+    GatedBatchDlg gated(Paths(files.paths), kWidth508, kReadingPasses + kWrittenBeforeStop);
     size_t shownWritten = 0;
-    std::vector<TimedStep> steps;
-    steps.push_back([&](HWND dlg) {
-        Click(dlg, IDC_BATCH_WRITE);
-        writing = true;
-    });
-    steps.push_back([&](HWND dlg) {
+    HeldWorkerScript script;
+    script.beforeHold.push_back([](HWND dlg) { Click(dlg, IDC_BATCH_WRITE); });
+    script.held = [] { return BatchWindowShowing(L"已写 3 / 200"); };
+    script.whileHeld = [&](HWND dlg) {
         EXPECT_EQ(Text(dlg, IDCANCEL), L"停止");
         // A drop while writing leaves the list alone.
         auto* window = static_cast<CBatchDlg*>(CWnd::FromHandlePermanent(dlg));
@@ -285,9 +284,8 @@ TEST(BatchWrite, EscStopsAWriteAfterTheCurrentFileAndClosingStopsItFirst) {
         ClickHeader(dlg, 0);
         ClickHeader(dlg, 0);
         PostKey(List(dlg), VK_ESCAPE);
-        writing = false;
-    });
-    steps.push_back([&](HWND dlg) {
+    };
+    script.afterEnd.push_back([&](HWND dlg) {
         EXPECT_TRUE(IsWindowVisible(dlg)) << "Esc while writing only stops";
         EXPECT_EQ(Utf8(Text(dlg, IDC_BATCH_SUMMARY).substr(0, 6)), Utf8(L"写入已停止："));
         EXPECT_EQ(Text(dlg, IDC_BATCH_READ_COUNT), L"已写 3 / 200");
@@ -298,33 +296,37 @@ TEST(BatchWrite, EscStopsAWriteAfterTheCurrentFileAndClosingStopsItFirst) {
         for (const auto& row : rows) shownWritten += row[4] == L"已写入 300 DPI";
         PostKey(List(dlg), VK_ESCAPE);
     });
-    EXPECT_EQ(RunWithTimedSteps(
-                  [&gated] { return gated.DoModal(); }, std::move(steps),
-                  [&] { return writing ? BatchWindowShowing(L"已写 3 / 200") : BatchWindow(true); },
-                  "the batch window"),
-              IDCANCEL);
-    EXPECT_LT(shownWritten, files.paths.size()) << "stopped before the end";
+    EXPECT_EQ(gated.Play(std::move(script)), IDCANCEL);
     EXPECT_EQ(shownWritten, static_cast<size_t>(kWrittenBeforeStop));
     size_t recordsNew = 0;
     for (const std::wstring& path : files.paths) recordsNew += RecordedNow(path) == "300×300";
     EXPECT_EQ(recordsNew, shownWritten) << "each row says what happened to its file";
 
-    // Closed while writing: the write stops first and no thread stays.
+    // Closed while writing: the window goes at once, the file under way is
+    // finished whole, nothing more is written and no thread stays.
     const int threads = ThreadsOfProcess();
-    GatedBatchDlg held(Paths(files.paths), kWidth508, 200);
-    EXPECT_EQ(RunWithTimedSteps([&held] { return held.DoModal(); }, {[&](HWND dlg) {
-                                    SetText(dlg, IDC_BATCH_DPI, L"301");
-                                    Click(dlg, IDC_BATCH_WRITE);
-                                    EXPECT_EQ(Text(dlg, IDCANCEL), L"停止")
-                                        << "closed while writing";
-                                    PostMessageW(dlg, WM_SYSCOMMAND, SC_CLOSE, 0);
-                                }},
-                                [] { return BatchWindow(true); }, "the batch window"),
-              IDCANCEL);
+    GatedBatchDlg held(Paths(files.paths), kWidth508, kReadingPasses + 1);
+    HeldWorkerScript closing;
+    closing.beforeHold.push_back([](HWND dlg) {
+        SetText(dlg, IDC_BATCH_DPI, L"301");
+        Click(dlg, IDC_BATCH_WRITE);
+    });
+    closing.held = [] { return BatchWindowShowing(L"已写 1 / 200"); };
+    closing.whileHeld = [](HWND dlg) {
+        EXPECT_EQ(Text(dlg, IDCANCEL), L"停止") << "closed while writing";
+        SendMessageW(dlg, WM_SYSCOMMAND, SC_CLOSE, 0);
+        EXPECT_FALSE(IsWindowVisible(dlg)) << "gone while the worker still waits";
+    };
+    EXPECT_EQ(held.Play(std::move(closing)), IDCANCEL);
     EXPECT_EQ(ThreadsOfProcess(), threads);
     EXPECT_EQ(files.dir.Names().size(), files.paths.size()) << "no temporary file left";
-    for (const std::wstring& path : files.paths) {
-        EXPECT_NE(RecordedNow(path), "301×301") << "nothing written after the close";
+    // Both writes take the rows in their natural order, p0, p1, p2, ...
+    for (size_t i = 0; i < files.paths.size(); ++i) {
+        EXPECT_EQ(RecordedNow(files.paths[i]), i == 0 ? "301×301"
+                                               : i < static_cast<size_t>(kWrittenBeforeStop)
+                                                   ? "300×300"
+                                                   : "none")
+            << Utf8(files.paths[i]);
     }
 }
 

@@ -97,39 +97,6 @@ TEST(WorkerThread, RunsUntilAskedToStopAndIsJoinedAfterwards) {
     thread.RequestStop();
 }  // the destructor joins
 
-struct Gated {
-    HANDLE gate = nullptr;
-    volatile LONG passed = 0;
-    volatile LONG stoppedAtGate = 0;
-};
-
-void PassGateUntilStopped(void* context, const CWorkerThread& thread) {
-    auto* gated = static_cast<Gated*>(context);
-    while (thread.WaitUnlessStopped(gated->gate)) InterlockedIncrement(&gated->passed);
-    InterlockedExchange(&gated->stoppedAtGate, 1);
-}
-
-TEST(WorkerThread, AWaitAtAGateEndsWithTheGateOrWithAStop) {
-    Gated gated;
-    gated.gate = CreateSemaphoreW(nullptr, 2, 100, nullptr);
-    CWorkerThread thread;
-    ASSERT_TRUE(thread.Start(&PassGateUntilStopped, &gated));
-    while (InterlockedCompareExchange(&gated.passed, 0, 0) < 2) Sleep(1);
-    ReleaseSemaphore(gated.gate, 1, nullptr);
-    while (InterlockedCompareExchange(&gated.passed, 0, 0) < 3) Sleep(1);
-    // Held at the gate now: only the stop can end the wait.
-    thread.RequestStop();
-    thread.Join();
-    EXPECT_EQ(gated.passed, 3);
-    EXPECT_EQ(gated.stoppedAtGate, 1);
-    // The stop stands until the next start; with the gate open too, the
-    // stop wins and takes no count.
-    ReleaseSemaphore(gated.gate, 1, nullptr);
-    EXPECT_FALSE(thread.WaitUnlessStopped(gated.gate));
-    EXPECT_EQ(WaitForSingleObject(gated.gate, 0), static_cast<DWORD>(WAIT_OBJECT_0));
-    CloseHandle(gated.gate);
-}
-
 TEST(PathList, KeepsEachPathWithItsLength) {
     CPathList list;
     EXPECT_TRUE(list.IsEmpty());

@@ -35,20 +35,75 @@ HWND BatchWindowShowing(const std::wstring& progress) {
     });
 }
 
-GatedBatchDlg::GatedBatchDlg(const CPathList& dropped, const BatchBasis& basis,
-                             LONG filesLetThrough)
-    : CBatchDlg(dropped, basis) {
-    m_hWorkerGate = CreateSemaphoreW(nullptr, filesLetThrough, 0x7FFFFFFF, nullptr);
-}
+GatedBatchDlg::GatedBatchDlg(const CPathList& dropped, const BatchBasis& basis, LONG passes)
+    : CBatchDlg(dropped, basis),
+      m_passesLeft(passes),
+      m_held(CreateEventW(nullptr, TRUE, FALSE, nullptr)),
+      m_open(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
 
 GatedBatchDlg::~GatedBatchDlg() {
-    // The window's own destruction joins the worker, which a stop request
-    // always frees from the gate.
-    CloseHandle(m_hWorkerGate);
+    CloseHandle(m_held);
+    CloseHandle(m_open);
 }
 
-void GatedBatchDlg::LetThrough(LONG files) {
-    ReleaseSemaphore(m_hWorkerGate, files, nullptr);
+void GatedBatchDlg::OnWorkerStep() {
+    if (InterlockedDecrement(&m_passesLeft) >= 0) return;
+    SetEvent(m_held);
+    WaitForSingleObject(m_open, INFINITE);
+}
+
+bool GatedBatchDlg::IsHeld() const {
+    return WaitForSingleObject(m_held, 0) == WAIT_OBJECT_0 &&
+           WaitForSingleObject(m_open, 0) != WAIT_OBJECT_0;
+}
+
+void GatedBatchDlg::OpenGate() {
+    SetEvent(m_open);
+}
+
+int GatedBatchDlg::Play(HeldWorkerScript script) {
+    enum class Stage { BeforeHold, Held, Opening, AfterEnd };
+    Stage stage = script.beforeHold.empty() ? Stage::Held : Stage::BeforeHold;
+    std::vector<TimedStep> steps;
+    for (size_t i = 0; i < script.beforeHold.size(); ++i) {
+        const bool last = i + 1 == script.beforeHold.size();
+        steps.push_back([&stage, last, step = std::move(script.beforeHold[i])](HWND window) {
+            step(window);
+            if (last) stage = Stage::Held;
+        });
+    }
+    steps.push_back([&stage, step = std::move(script.whileHeld)](HWND window) {
+        step(window);
+        stage = Stage::Opening;
+    });
+    steps.push_back([this, &stage](HWND) {
+        OpenGate();
+        stage = Stage::AfterEnd;
+    });
+    for (TimedStep& step : script.afterEnd) steps.push_back(std::move(step));
+    return RunWithTimedSteps([this] { return DoModal(); }, std::move(steps),
+                             [&]() -> HWND {
+                                 switch (stage) {
+                                     case Stage::BeforeHold: return BatchWindow(true);
+                                     case Stage::Held: return IsHeld() ? script.held() : nullptr;
+                                     // Hidden, perhaps, by a close.
+                                     case Stage::Opening: return m_hWnd;
+                                     case Stage::AfterEnd: break;
+                                 }
+                                 return BatchWindow(true);
+                             },
+                             "the batch window");
+}
+
+// clang-format off
+BEGIN_MESSAGE_MAP(GatedBatchDlg, CBatchDlg)
+    ON_WM_DESTROY()
+END_MESSAGE_MAP()
+// clang-format on
+
+void GatedBatchDlg::OnDestroy() {
+    OpenGate();
+    CBatchDlg::OnDestroy();
 }
 
 HWND List(HWND dlg) {
