@@ -185,10 +185,6 @@ void CBatchDlg::ListDrops(const CWorkerThread& thread) {
         dropped = m_pendingDrops;
         m_pendingDrops.RemoveAll();
     }
-    if (!m_bExtensionsAsked) {
-        m_strExtensions = DecoderExtensions();
-        m_bExtensionsAsked = true;
-    }
     struct Gate {
         CBatchDlg* window;
         const CWorkerThread* thread;
@@ -199,7 +195,7 @@ void CBatchDlg::ListDrops(const CWorkerThread& thread) {
                                       return !g->thread->StopRequested();
                                   },
                                   &gate};
-    const CollectedFiles files = CollectDroppedFiles(dropped, m_strExtensions, listingGate);
+    const CollectedFiles files = CollectDroppedFiles(dropped, m_listedExtensions, listingGate);
 
     // The listed paths, then the drop's: one numbering for the comparison.
     // Only this thread adds to m_paths, so it reads them without the lock.

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "batch_check.h"
+#include "batch_files.h"
 #include "critical_section.h"
 #include "dialog_layout.h"
 #include "file_drop_target.h"
@@ -138,10 +139,8 @@ class CBatchDlg : public CDialog, public CFileDropSink {
     size_t m_nNextToWrite = 0;
     uint32_t m_nWriteDpi = 0;
     PlainArray<FinishedRow> m_finished;
-    // The worker's own: the extensions the codecs claim, asked at its first
-    // listing.
-    CString m_strExtensions;
-    bool m_bExtensionsAsked = false;
+    // The worker's own.
+    CListedExtensions m_listedExtensions;
 
     // The window's own, in the order the rows were added.
     CPathList m_names;

@@ -59,8 +59,8 @@ CString Joined(LPCWSTR folder, size_t folderLength, LPCWSTR name) {
 
 // Adds the files directly inside `folder` to `files`; counts the others.
 // False when the gate ended the listing.
-bool ListFolder(LPCWSTR folder, size_t length, const CString& extensions, const ListingGate& gate,
-                CPathList& files, size_t& unlisted) {
+bool ListFolder(LPCWSTR folder, size_t length, CListedExtensions& extensions,
+                const ListingGate& gate, CPathList& files, size_t& unlisted) {
     const CString pattern = LongPath(Joined(folder, length, L"*"));
     WIN32_FIND_DATAW found{};
     const HANDLE search =
@@ -71,7 +71,7 @@ bool ListFolder(LPCWSTR folder, size_t length, const CString& extensions, const 
         if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) continue;
         going = gate.proceed(gate.context);
         if (!going) break;
-        if (HasListedExtension(extensions, found.cFileName)) {
+        if (extensions.Lists(found.cFileName)) {
             files.Add(Joined(folder, length, found.cFileName));
         } else if ((found.dwFileAttributes & FILE_ATTRIBUTE_HIDDEN) == 0) {
             ++unlisted;  // Thumbs.db and the like go unmentioned, as Explorer hides them
@@ -125,7 +125,16 @@ bool IsFolderPath(LPCWSTR path) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
-CollectedFiles CollectDroppedFiles(const CPathList& dropped, const CString& extensions,
+bool CListedExtensions::Lists(LPCWSTR fileName) {
+    if (HasListedExtension(kWalked, fileName)) return true;
+    if (!m_bAsked) {
+        m_strDecoders = DecoderExtensions();
+        m_bAsked = true;
+    }
+    return HasListedExtension(m_strDecoders, fileName);
+}
+
+CollectedFiles CollectDroppedFiles(const CPathList& dropped, CListedExtensions& extensions,
                                    const ListingGate& gate) {
     CollectedFiles collected;
     size_t folders = 0;

@@ -19,6 +19,22 @@ CString DecoderExtensions();
 // gives them), whatever its case.
 bool HasListedExtension(const CString& extensions, LPCWSTR fileName);
 
+// Which files of a folder the listing takes: those an installed decoder
+// claims by their extension. The kinds the header walker reads are claimed
+// by every system's codecs, so the codec list, slow to load the first
+// time, is asked only for a file of another kind, and then once.
+class CListedExtensions {
+   public:
+    // The walker's own kinds, as DecoderExtensions gives extensions.
+    static constexpr const wchar_t* kWalked = L",.jpg,.jpeg,.jfif,.png,.tif,.tiff,.bmp,.dib,";
+    // Needs COM on the calling thread when it asks the codecs.
+    bool Lists(LPCWSTR fileName);
+
+   private:
+    CString m_strDecoders;
+    bool m_bAsked = false;
+};
+
 // The files of one drop, in the drop's order, each with the name the list
 // shows for it.
 struct CollectedFiles {
@@ -37,7 +53,7 @@ struct ListingGate {
 // folder part relative to the dropped items' parent goes before it. A
 // dropped shortcut counts as what it points at. Needs COM on the calling
 // thread.
-CollectedFiles CollectDroppedFiles(const CPathList& dropped, const CString& extensions,
+CollectedFiles CollectDroppedFiles(const CPathList& dropped, CListedExtensions& extensions,
                                    const ListingGate& gate);
 
 // True when `path` names an existing folder.

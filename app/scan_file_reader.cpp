@@ -98,21 +98,22 @@ HRESULT OpenCodecFrame(IWICImagingFactory* factory, HANDLE file, ComPtr<IWICBitm
 }
 
 ScanOutcome ReadScanFile(const CString& path) {
-    const CString name = FromUtf16(LongPathForm(AsUtf16(path)));
-
-    const DWORD attributes = ::GetFileAttributesW(name);
-    if (attributes == INVALID_FILE_ATTRIBUTES) return OpenFailed(::GetLastError());
-    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return Failed(ScanFailure::Folder, 0);
-
+    // Opened first: a book's thousand pages each save a look-up. Only a
+    // failed open asks whether the name is a folder.
     const CFileHandle file = OpenToLook(path);
-    if (!file.IsOpen()) return OpenFailed(::GetLastError());
-    LARGE_INTEGER size{};
-    if (!::GetFileSizeEx(file.Get(), &size)) return OpenFailed(::GetLastError());
-    if (size.QuadPart == 0) return Failed(ScanFailure::Empty, 0);
-
-    // The four formats books are scanned to: our own walk is the whole read.
+    if (!file.IsOpen()) {
+        const DWORD error = ::GetLastError();
+        const DWORD attributes = ::GetFileAttributesW(FromUtf16(LongPathForm(AsUtf16(path))));
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+            return Failed(ScanFailure::Folder, 0);
+        }
+        return OpenFailed(error);
+    }
     CFileByteSource source(file.Get());
     if (!source.IsValid()) return OpenFailed(::GetLastError());
+    if (source.Size() == 0) return Failed(ScanFailure::Empty, 0);
+
+    // The four formats books are scanned to: our own walk is the whole read.
     const ImageHeader header = WalkImageHeader(source, false);
     if (header.format != ImageFormat::Unknown && header.format != ImageFormat::BigTiff) {
         return ScanOutcomeFromHeader(header);

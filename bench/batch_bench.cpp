@@ -16,7 +16,8 @@
 //   open_ms=<opening the file and reading its first 4 KiB>
 // and what the window does once before its first row, over all of FOLDER,
 // in milliseconds:
-//   extensions_ms=<the codecs' file extensions> collect_ms=<the folder listed>
+//   extensions_ms=<the codecs' file extensions, which the listing asks only
+//     for files of kinds the header walker does not read> collect_ms=<the folder listed>
 //   sort_ms=<the names put in natural order with StrCmpLogicalW>
 // Row 2 holds 21 cm of width (A4 at 300 DPI: 2480 pixels).
 #include <wincodec.h>
@@ -227,8 +228,9 @@ ComPtr<IWICImagingFactory> NewFactory() {
 void MeasureReading() {
     LARGE_INTEGER start;
     QueryPerformanceCounter(&start);
-    const CString extensions = DecoderExtensions();
+    DecoderExtensions();
     const double extensionsMs = MillisecondsSince(start);
+    CListedExtensions extensions;
     CPathList dropped;
     dropped.Add(g_folder.c_str(), g_folder.size());
     QueryPerformanceCounter(&start);

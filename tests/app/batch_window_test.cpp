@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "batch_dlg.h"
+#include "batch_files.h"
 #include "batch_list.h"
 #include "calculator_dlg.h"
 #include "dialog_script.h"
@@ -757,6 +758,27 @@ TEST(BatchWindow, ADropFromAnotherProgramOnTheMainWindowIsReadAfterTheDropReturn
     EXPECT_EQ(RunWithTimedSteps([&dlg] { return dlg.DoModal(); }, std::move(steps), &ActiveDialog,
                                 "the main window"),
               IDCANCEL);
+}
+
+// The listing takes the walker's kinds without asking the codecs: every
+// system's codecs must claim them, or a folder would list what no other
+// listing would.
+TEST(BatchFiles, TheKindsListedWithoutAskingAreThoseTheCodecsClaim) {
+    const OleScope ole;
+    const CString decoders = DecoderExtensions();
+    ASSERT_FALSE(decoders.IsEmpty());
+    const std::wstring walked = CListedExtensions::kWalked;
+    size_t start = 1;
+    for (size_t comma = walked.find(L',', start); comma != std::wstring::npos;
+         start = comma + 1, comma = walked.find(L',', start)) {
+        const std::wstring name = L"page" + walked.substr(start, comma - start);
+        EXPECT_TRUE(HasListedExtension(decoders, name.c_str())) << Utf8(name);
+    }
+    CListedExtensions listed;
+    EXPECT_TRUE(listed.Lists(L"PAGE.JPG"));
+    EXPECT_TRUE(listed.Lists(L"page.gif")) << "another kind the codecs read";
+    EXPECT_FALSE(listed.Lists(L"notes.txt"));
+    EXPECT_FALSE(listed.Lists(L"jpg"));
 }
 
 }  // namespace
