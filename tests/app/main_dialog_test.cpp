@@ -65,8 +65,8 @@ TEST(MainDialog, WindowIconIsTheProgramIcon) {
 
 TEST(MainDialog, ListsHoldTheCoreTablesInOrder) {
     Play({[](HWND dlg) {
-        std::vector<std::wstring> formats, sides;
-        for (auto text : FORMAT_TEXTS) formats.push_back(Wide(text));
+        std::vector<std::wstring> formats{Wide(FORMAT_PLACEHOLDER)}, sides;
+        for (const PaperFormat& format : PAPER_FORMATS) formats.push_back(Wide(format.name));
         for (auto text : SIDE_TEXTS) sides.push_back(Wide(text));
         EXPECT_EQ(ListEntries(dlg, IDC_FORMAT), formats);
         EXPECT_EQ(ListEntries(dlg, IDC_SIDE), sides);
@@ -165,7 +165,8 @@ TEST(MainDialog, PresetFillsBothSizesAndThePlaceholderChangesNothing) {
             ChooseEntry(dlg, IDC_SIDE, SIDE_HEIGHT);
             EXPECT_EQ(Text(dlg, IDC_SIZE1), L"26");
             EXPECT_EQ(Text(dlg, IDC_SIZE2), L"26");
-            EXPECT_EQ(ListSelection(dlg, IDC_FORMAT), Wide(FORMAT_TEXTS[kFormat787x1092Sixteenth]));
+            EXPECT_EQ(ListSelection(dlg, IDC_FORMAT),
+                      Wide(PAPER_FORMATS[kFormat787x1092Sixteenth - 1].name));
         },
         [](HWND dlg) {
             ChooseEntry(dlg, IDC_FORMAT, 0);
@@ -179,7 +180,7 @@ TEST(MainDialog, PresetFillsBothSizesAndThePlaceholderChangesNothing) {
 // Every format, both sides: the fields show the core's size in the core's text.
 TEST(MainDialog, EveryFormatShowsItsSizeOnBothRows) {
     std::vector<Step> steps;
-    for (int32_t format = 1; format < FORMAT_COUNT; ++format) {
+    for (int32_t format = 1; format <= PAPER_FORMAT_COUNT; ++format) {
         steps.push_back([format](HWND dlg) {
             for (int32_t side : {SIDE_WIDTH, SIDE_HEIGHT}) {
                 ChooseEntry(dlg, IDC_SIDE, side);

@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iomanip>
 #include <limits>
+#include <ostream>
+
+#include "paper_formats.h"
 
 namespace {
 
@@ -12,6 +16,10 @@ struct RowCase {
     double size;
     int32_t expected;
 };
+
+void PrintTo(const RowCase& c, std::ostream* out) {
+    *out << "count " << c.count << ", size " << c.size << " -> " << c.expected;
+}
 
 class PixelsRow : public ::testing::TestWithParam<RowCase> {};
 
@@ -97,6 +105,10 @@ struct PresetCase {
     double expectedSize;
 };
 
+void PrintTo(const PresetCase& c, std::ostream* out) {
+    *out << "format " << c.format << ", side " << c.side << " -> " << c.expectedSize;
+}
+
 class ApplyPresetCase : public ::testing::TestWithParam<PresetCase> {};
 
 TEST_P(ApplyPresetCase, WritesTheChosenSideIntoBothSizesOnly) {
@@ -120,10 +132,12 @@ INSTANTIATE_TEST_SUITE_P(Formats, ApplyPresetCase,
                          ::testing::Values(PresetCase{3, 0, 18.5}, PresetCase{3, 1, 26.0},
                                            PresetCase{3, -1, 26.0}, PresetCase{3, 7, 26.0},
                                            PresetCase{15, 0, 20.1}, PresetCase{8, 1, 20.3},
-                                           PresetCase{1, 0, 55.0}, PresetCase{29, 1, 11.5},
+                                           PresetCase{1, 0, 55.0},
+                                           PresetCase{PAPER_FORMAT_COUNT, 1,
+                                                      PAPER_FORMATS[PAPER_FORMAT_COUNT - 1].height},
                                            // outside the table: a size of 0, but still applied
-                                           PresetCase{30, 0, 0.0}, PresetCase{-1, 0, 0.0},
-                                           PresetCase{1000, 1, 0.0},
+                                           PresetCase{PAPER_FORMAT_COUNT + 1, 0, 0.0},
+                                           PresetCase{-1, 0, 0.0}, PresetCase{1000, 1, 0.0},
                                            PresetCase{INT32_MIN, 0, 0.0}));
 
 TEST(CalcModel, PlaceholderFormatChangesNothingWhateverTheSide) {
@@ -142,6 +156,11 @@ struct TruncationCase {
     double value;
     int32_t expected;
 };
+
+void PrintTo(const TruncationCase& c, std::ostream* out) {
+    // Every digit: the edge rows differ only far behind the point.
+    *out << std::setprecision(17) << c.value << " -> " << c.expected;
+}
 
 class Truncation : public ::testing::TestWithParam<TruncationCase> {};
 

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 
 #include "number_text.h"
+#include "text16_print.h"
 
 namespace {
 
@@ -56,27 +58,30 @@ const SizeRow EXPECTED_SIZES[] = {
     {14.8, 21.0}, {10.5, 14.4}, {16.9, 23.9}, {11.9, 16.5}, {8.2, 11.5},
 };
 
-static_assert(std::size(EXPECTED_FORMAT_TEXTS) == FORMAT_COUNT);
-static_assert(std::size(EXPECTED_SIZES) == FORMAT_COUNT - 1);
+static_assert(std::size(EXPECTED_FORMAT_TEXTS) == PAPER_FORMAT_COUNT + 1,
+              "one text here for the placeholder and one for each row of PAPER_FORMATS");
+static_assert(std::size(EXPECTED_SIZES) == PAPER_FORMAT_COUNT,
+              "one size here for each row of PAPER_FORMATS");
 
 TEST(PaperFormats, ListTextsMatchCharacterForCharacter) {
-    for (int32_t index = 0; index < FORMAT_COUNT; ++index) {
-        EXPECT_EQ(std::u16string(FORMAT_TEXTS[index]), EXPECTED_FORMAT_TEXTS[index])
-            << "entry " << index;
+    EXPECT_EQ(std::u16string(FORMAT_PLACEHOLDER), EXPECTED_FORMAT_TEXTS[0]);
+    for (int32_t row = 0; row < PAPER_FORMAT_COUNT; ++row) {
+        EXPECT_EQ(std::u16string(PAPER_FORMATS[row].name), EXPECTED_FORMAT_TEXTS[row + 1])
+            << "entry " << row + 1;
     }
     // Full-width parentheses, ASCII x.
-    EXPECT_EQ(FORMAT_TEXTS[0].front(), u'\uFF08');
-    EXPECT_EQ(FORMAT_TEXTS[3][3], u'x');
+    EXPECT_EQ(FORMAT_PLACEHOLDER.front(), u'\uFF08');
+    EXPECT_EQ(PAPER_FORMATS[2].name[3], u'x');
 }
 
 TEST(PaperFormats, SideTexts) {
-    ASSERT_EQ(SIDE_COUNT, 2);
+    ASSERT_EQ(std::size(SIDE_TEXTS), 2u);
     EXPECT_EQ(std::u16string(SIDE_TEXTS[SIDE_WIDTH]), u"宽度");
     EXPECT_EQ(std::u16string(SIDE_TEXTS[SIDE_HEIGHT]), u"高度");
 }
 
 TEST(PaperFormats, EveryFormatHasItsWidthAndHeight) {
-    for (int32_t index = 1; index < FORMAT_COUNT; ++index) {
+    for (int32_t index = 1; index <= PAPER_FORMAT_COUNT; ++index) {
         double width = -1.0;
         double height = -1.0;
         GetPaperSize(index, width, height);
@@ -86,7 +91,8 @@ TEST(PaperFormats, EveryFormatHasItsWidthAndHeight) {
 }
 
 TEST(PaperFormats, IndicesOutsideTheTableGiveZeroSizes) {
-    for (const int32_t index : {0, -1, 30, 31, 1000, INT32_MAX, INT32_MIN, INT32_MIN + 1}) {
+    for (const int32_t index : {0, -1, PAPER_FORMAT_COUNT + 1, PAPER_FORMAT_COUNT + 2, 1000,
+                                INT32_MAX, INT32_MIN, INT32_MIN + 1}) {
         double width = 5.0;
         double height = 6.0;
         GetPaperSize(index, width, height);
@@ -97,7 +103,7 @@ TEST(PaperFormats, IndicesOutsideTheTableGiveZeroSizes) {
 
 // The sizes are shown through the number text: none may need a second decimal.
 TEST(PaperFormats, EverySizeShowsWithAtMostOneDecimal) {
-    for (int32_t index = 1; index < FORMAT_COUNT; ++index) {
+    for (int32_t index = 1; index <= PAPER_FORMAT_COUNT; ++index) {
         double width = 0.0;
         double height = 0.0;
         GetPaperSize(index, width, height);
@@ -119,6 +125,10 @@ struct ShownSize {
     std::u16string width;
     std::u16string height;
 };
+
+void PrintTo(const ShownSize& c, std::ostream* out) {
+    *out << "entry " << c.index << " shown as " << Utf8(c.width) << " x " << Utf8(c.height);
+}
 
 class ShownSizes : public ::testing::TestWithParam<ShownSize> {};
 
