@@ -6,6 +6,7 @@
 
 #include "calculator_dlg.h"
 #include "dialog_script.h"
+#include "format_by_name.h"
 #include "number_text.h"
 #include "paper_formats.h"
 #include "resource.h"
@@ -16,7 +17,8 @@ namespace {
 const std::wstring kPlaceholder = L"\uFF08\u8BF7\u9009\u62E9\uFF09";  // （请选择）
 const std::wstring kWidth = L"\u5BBD\u5EA6";                          // 宽度
 const std::wstring kInvalid = L"-2147483648";
-constexpr int kFormat787x1092Sixteenth = 3;
+constexpr int32_t kFormat787x1092Sixteenth = FormatListIndex(u"787x1092mm, 1/16");
+static_assert(kFormat787x1092Sixteenth != 0);
 
 std::wstring Wide(std::u16string_view text) {
     return std::wstring(text.begin(), text.end());
@@ -221,7 +223,7 @@ TEST(MainDialog, FormatChangeRewritesCountsInNormalFormAndKeepsResults) {
 
         SetText(dlg, IDC_DPI, L"");
         SetText(dlg, IDC_PIXELS, L"300abc");
-        ChooseEntry(dlg, IDC_FORMAT, 24);  // A4
+        ChooseEntry(dlg, IDC_FORMAT, FormatListIndex(u"A4"));
         EXPECT_EQ(Text(dlg, IDC_DPI), L"0");
         EXPECT_EQ(Text(dlg, IDC_PIXELS), L"300");
         EXPECT_EQ(Text(dlg, IDC_SIZE1), L"21");

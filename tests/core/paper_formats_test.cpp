@@ -6,6 +6,7 @@
 #include <ostream>
 #include <string>
 
+#include "format_by_name.h"
 #include "number_text.h"
 #include "text16_print.h"
 
@@ -121,13 +122,13 @@ TEST(PaperFormats, EverySizeShowsWithAtMostOneDecimal) {
 }
 
 struct ShownSize {
-    int32_t index;
+    std::u16string_view format;
     std::u16string width;
     std::u16string height;
 };
 
 void PrintTo(const ShownSize& c, std::ostream* out) {
-    *out << "entry " << c.index << " shown as " << Utf8(c.width) << " x " << Utf8(c.height);
+    *out << Utf8(c.format) << " shown as " << Utf8(c.width) << " x " << Utf8(c.height);
 }
 
 class ShownSizes : public ::testing::TestWithParam<ShownSize> {};
@@ -135,17 +136,20 @@ class ShownSizes : public ::testing::TestWithParam<ShownSize> {};
 TEST_P(ShownSizes, ReadAsTheTableWritesThem) {
     double width = 0.0;
     double height = 0.0;
-    GetPaperSize(GetParam().index, width, height);
+    const int32_t index = FormatListIndex(GetParam().format);
+    ASSERT_NE(index, 0) << "no row has this name";
+    GetPaperSize(index, width, height);
     EXPECT_EQ(DoubleToText(width), GetParam().width);
     EXPECT_EQ(DoubleToText(height), GetParam().height);
 }
 
 INSTANTIATE_TEST_SUITE_P(Samples, ShownSizes,
-                         ::testing::Values(ShownSize{1, u"55", u"39"}, ShownSize{2, u"27.5", u"39"},
-                                           ShownSize{5, u"9.2", u"12.7"},
-                                           ShownSize{8, u"14", u"20.3"},
-                                           ShownSize{15, u"20.1", u"29.7"},
-                                           ShownSize{22, u"42", u"59.4"},
-                                           ShownSize{6, u"6", u"8.7"}));
+                         ::testing::Values(ShownSize{u"4开报纸", u"55", u"39"},
+                                           ShownSize{u"8开报纸", u"27.5", u"39"},
+                                           ShownSize{u"787x1092mm, 1/64", u"9.2", u"12.7"},
+                                           ShownSize{u"850x1168mm, 1/32", u"14", u"20.3"},
+                                           ShownSize{u"890x1240mm, 1/16", u"20.1", u"29.7"},
+                                           ShownSize{u"A2", u"42", u"59.4"},
+                                           ShownSize{u"787x1092mm, 1/128", u"6", u"8.7"}));
 
 }  // namespace
