@@ -296,10 +296,6 @@ CWnd* CWnd::GetParent() const {
     return FromHandle(::GetParent(m_hWnd));
 }
 
-void CWnd::GetWindowText(CString& text) const {
-    text = GetWindowText();
-}
-
 CString CWnd::GetWindowText() const {
     const int length = ::GetWindowTextLengthW(m_hWnd);
     if (length <= 0) return CString();
@@ -310,10 +306,6 @@ CString CWnd::GetWindowText() const {
 
 void CWnd::ScreenToClient(LPRECT rect) const {
     ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<LPPOINT>(rect), 2);
-}
-
-void CWnd::ClientToScreen(LPRECT rect) const {
-    ::MapWindowPoints(m_hWnd, nullptr, reinterpret_cast<LPPOINT>(rect), 2);
 }
 
 void CWnd::SetFont(CFont* font, BOOL redraw) {

@@ -69,14 +69,12 @@ class CWnd : public CCmdTarget {
     }
     void SetDlgItemText(int id, LPCWSTR text) { ::SetDlgItemTextW(m_hWnd, id, text); }
     void SetWindowText(LPCWSTR text) { ::SetWindowTextW(m_hWnd, text); }
-    void GetWindowText(CString& text) const;
     CString GetWindowText() const;
     void GetClientRect(LPRECT rect) const { ::GetClientRect(m_hWnd, rect); }
     void GetWindowRect(LPRECT rect) const { ::GetWindowRect(m_hWnd, rect); }
     // Converts a rectangle; swaps left and right for a right-to-left window.
     void ScreenToClient(LPRECT rect) const;
     void ScreenToClient(LPPOINT point) const { ::ScreenToClient(m_hWnd, point); }
-    void ClientToScreen(LPRECT rect) const;
     BOOL SetWindowPos(const CWnd* insertAfter, int x, int y, int cx, int cy, UINT flags) {
         return ::SetWindowPos(m_hWnd, insertAfter ? insertAfter->m_hWnd : nullptr, x, y, cx, cy,
                               flags);

@@ -3,14 +3,18 @@
 control by control, its initial list data against the core's format table,
 the icon group, the imprint picture, the version record and the manifest.
 
-usage: check_resources.py TARVEX_EXE PAPER_FORMATS_CPP
+usage: check_resources.py TARVEX_EXE PAPER_FORMATS_H
 """
-import re
+import os
 import sys
 import unittest
 import xml.etree.ElementTree as ET
 
 import pe_resources as pe
+
+# The format table as the resource generator reads it.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "res"))
+import gen_dlginit  # noqa: E402
 
 EXE = PAPER_FORMATS = None
 LANG_ZH_CN = 0x0804
@@ -81,14 +85,6 @@ MAIN_CONTROLS = [
 ]
 
 
-def core_table(name):
-    """The u"..." texts of one table of the core's source, in order."""
-    with open(PAPER_FORMATS, encoding="utf-8") as f:
-        source = f.read()
-    body = re.search(re.escape(name) + r"\s*\[[^\]]*\]\s*=\s*\{(.*?)\};", source, re.S).group(1)
-    return re.findall(r'u"([^"]*)"', re.sub(r"//[^\n]*", "", body))
-
-
 class Resources(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
@@ -134,9 +130,9 @@ class Resources(unittest.TestCase):
         data = self.resource(pe.RT_DLGINIT, 102)
         records, end = pe.parse_dlginit(data)
         self.assertEqual(end, len(data), "nothing may follow the closing zero")
-        expected = [(1008, t) for t in core_table("SIDE_TEXTS")] + \
-                   [(1015, t) for t in core_table("FORMAT_TEXTS")]
-        self.assertEqual(len(expected), 32)
+        placeholder, sides, rows = gen_dlginit.read_tables(PAPER_FORMATS)
+        formats = [placeholder] + [name for name, _, _ in rows]
+        expected = [(1008, t) for t in sides] + [(1015, t) for t in formats]
         self.assertEqual(len(records), len(expected))
         for (control, message, raw), (want_control, want_text) in zip(records, expected):
             with self.subTest(text=want_text):

@@ -6,6 +6,7 @@
 
 #include "calculator_dlg.h"
 #include "dialog_script.h"
+#include "format_by_name.h"
 #include "number_text.h"
 #include "paper_formats.h"
 #include "resource.h"
@@ -16,7 +17,8 @@ namespace {
 const std::wstring kPlaceholder = L"\uFF08\u8BF7\u9009\u62E9\uFF09";  // （请选择）
 const std::wstring kWidth = L"\u5BBD\u5EA6";                          // 宽度
 const std::wstring kInvalid = L"-2147483648";
-constexpr int kFormat787x1092Sixteenth = 3;
+constexpr int32_t kFormat787x1092Sixteenth = FormatListIndex(u"787x1092mm, 1/16");
+static_assert(kFormat787x1092Sixteenth != 0);
 
 std::wstring Wide(std::u16string_view text) {
     return std::wstring(text.begin(), text.end());
@@ -65,8 +67,8 @@ TEST(MainDialog, WindowIconIsTheProgramIcon) {
 
 TEST(MainDialog, ListsHoldTheCoreTablesInOrder) {
     Play({[](HWND dlg) {
-        std::vector<std::wstring> formats, sides;
-        for (auto text : FORMAT_TEXTS) formats.push_back(Wide(text));
+        std::vector<std::wstring> formats{Wide(FORMAT_PLACEHOLDER)}, sides;
+        for (const PaperFormat& format : PAPER_FORMATS) formats.push_back(Wide(format.name));
         for (auto text : SIDE_TEXTS) sides.push_back(Wide(text));
         EXPECT_EQ(ListEntries(dlg, IDC_FORMAT), formats);
         EXPECT_EQ(ListEntries(dlg, IDC_SIDE), sides);
@@ -165,7 +167,8 @@ TEST(MainDialog, PresetFillsBothSizesAndThePlaceholderChangesNothing) {
             ChooseEntry(dlg, IDC_SIDE, SIDE_HEIGHT);
             EXPECT_EQ(Text(dlg, IDC_SIZE1), L"26");
             EXPECT_EQ(Text(dlg, IDC_SIZE2), L"26");
-            EXPECT_EQ(ListSelection(dlg, IDC_FORMAT), Wide(FORMAT_TEXTS[kFormat787x1092Sixteenth]));
+            EXPECT_EQ(ListSelection(dlg, IDC_FORMAT),
+                      Wide(PAPER_FORMATS[kFormat787x1092Sixteenth - 1].name));
         },
         [](HWND dlg) {
             ChooseEntry(dlg, IDC_FORMAT, 0);
@@ -179,7 +182,7 @@ TEST(MainDialog, PresetFillsBothSizesAndThePlaceholderChangesNothing) {
 // Every format, both sides: the fields show the core's size in the core's text.
 TEST(MainDialog, EveryFormatShowsItsSizeOnBothRows) {
     std::vector<Step> steps;
-    for (int32_t format = 1; format < FORMAT_COUNT; ++format) {
+    for (int32_t format = 1; format <= PAPER_FORMAT_COUNT; ++format) {
         steps.push_back([format](HWND dlg) {
             for (int32_t side : {SIDE_WIDTH, SIDE_HEIGHT}) {
                 ChooseEntry(dlg, IDC_SIDE, side);
@@ -220,7 +223,7 @@ TEST(MainDialog, FormatChangeRewritesCountsInNormalFormAndKeepsResults) {
 
         SetText(dlg, IDC_DPI, L"");
         SetText(dlg, IDC_PIXELS, L"300abc");
-        ChooseEntry(dlg, IDC_FORMAT, 24);  // A4
+        ChooseEntry(dlg, IDC_FORMAT, FormatListIndex(u"A4"));
         EXPECT_EQ(Text(dlg, IDC_DPI), L"0");
         EXPECT_EQ(Text(dlg, IDC_PIXELS), L"300");
         EXPECT_EQ(Text(dlg, IDC_SIZE1), L"21");

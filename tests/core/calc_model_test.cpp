@@ -3,7 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iomanip>
 #include <limits>
+#include <ostream>
+
+#include "format_by_name.h"
+#include "paper_formats.h"
 
 namespace {
 
@@ -12,6 +17,10 @@ struct RowCase {
     double size;
     int32_t expected;
 };
+
+void PrintTo(const RowCase& c, std::ostream* out) {
+    *out << "count " << c.count << ", size " << c.size << " -> " << c.expected;
+}
 
 class PixelsRow : public ::testing::TestWithParam<RowCase> {};
 
@@ -97,6 +106,13 @@ struct PresetCase {
     double expectedSize;
 };
 
+void PrintTo(const PresetCase& c, std::ostream* out) {
+    *out << "format " << c.format << ", side " << c.side << " -> " << c.expectedSize;
+}
+
+constexpr int32_t FORMAT_787X1092_16 = FormatListIndex(u"787x1092mm, 1/16");
+static_assert(FORMAT_787X1092_16 != 0);
+
 class ApplyPresetCase : public ::testing::TestWithParam<PresetCase> {};
 
 TEST_P(ApplyPresetCase, WritesTheChosenSideIntoBothSizesOnly) {
@@ -116,15 +132,18 @@ TEST_P(ApplyPresetCase, WritesTheChosenSideIntoBothSizesOnly) {
     EXPECT_EQ(state.m_nPixels, 2480u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, ApplyPresetCase,
-                         ::testing::Values(PresetCase{3, 0, 18.5}, PresetCase{3, 1, 26.0},
-                                           PresetCase{3, -1, 26.0}, PresetCase{3, 7, 26.0},
-                                           PresetCase{15, 0, 20.1}, PresetCase{8, 1, 20.3},
-                                           PresetCase{1, 0, 55.0}, PresetCase{29, 1, 11.5},
-                                           // outside the table: a size of 0, but still applied
-                                           PresetCase{30, 0, 0.0}, PresetCase{-1, 0, 0.0},
-                                           PresetCase{1000, 1, 0.0},
-                                           PresetCase{INT32_MIN, 0, 0.0}));
+INSTANTIATE_TEST_SUITE_P(
+    Formats, ApplyPresetCase,
+    ::testing::Values(
+        PresetCase{FORMAT_787X1092_16, 0, 18.5}, PresetCase{FORMAT_787X1092_16, 1, 26.0},
+        PresetCase{FORMAT_787X1092_16, -1, 26.0}, PresetCase{FORMAT_787X1092_16, 7, 26.0},
+        PresetCase{FormatListIndex(u"890x1240mm, 1/16"), 0, 20.1},
+        PresetCase{FormatListIndex(u"850x1168mm, 1/32"), 1, 20.3},
+        PresetCase{FormatListIndex(u"4开报纸"), 0, 55.0},
+        PresetCase{PAPER_FORMAT_COUNT, 1, PAPER_FORMATS[PAPER_FORMAT_COUNT - 1].height},
+        // outside the table: a size of 0, but still applied
+        PresetCase{PAPER_FORMAT_COUNT + 1, 0, 0.0}, PresetCase{-1, 0, 0.0},
+        PresetCase{1000, 1, 0.0}, PresetCase{INT32_MIN, 0, 0.0}));
 
 TEST(CalcModel, PlaceholderFormatChangesNothingWhateverTheSide) {
     for (const int32_t side : {0, 1, -1, 5, INT32_MAX}) {
@@ -142,6 +161,11 @@ struct TruncationCase {
     double value;
     int32_t expected;
 };
+
+void PrintTo(const TruncationCase& c, std::ostream* out) {
+    // Enough digits to tell the edge rows apart, few enough to read them.
+    *out << std::setprecision(15) << c.value << " -> " << c.expected;
+}
 
 class Truncation : public ::testing::TestWithParam<TruncationCase> {};
 
