@@ -50,6 +50,7 @@ BEGIN_MESSAGE_MAP(CBatchDlg, CDialog)
     ON_WM_GETMINMAXINFO()
     ON_MESSAGE(WM_CLOSE, &CBatchDlg::OnClose)
     ON_MESSAGE(CFileDropTarget::kDroppedMessage, &CBatchDlg::OnPostedDrop)
+    ON_MESSAGE(kWorkerEndedMessage, &CBatchDlg::OnWorkerEnded)
     ON_NOTIFY(LVN_GETDISPINFOW, IDC_BATCH_LIST, &CBatchDlg::OnListGetDispInfo)
     ON_NOTIFY(LVN_COLUMNCLICK, IDC_BATCH_LIST, &CBatchDlg::OnListColumnClick)
     ON_NOTIFY(NM_DBLCLK, IDC_BATCH_LIST, &CBatchDlg::OnListDblClk)
@@ -129,9 +130,14 @@ void CBatchDlg::AddFiles(const CPathList& dropped) {
 void CBatchDlg::StartJob(Job job) {
     if (IsWorkerRunning() || Ole() == nullptr) return;
     m_job = job;
-    if (!m_worker.Start(&CBatchDlg::WorkerRoutine, this)) return;
+    if (!StartWorker()) return;
     m_updateTimer.Start(m_hWnd, kUpdateIntervalMs);
     ShowWorkingState();
+}
+
+bool CBatchDlg::StartWorker() {
+    ++m_nWorkerRun;
+    return m_worker.Start(&CBatchDlg::WorkerRoutine, this) != FALSE;
 }
 
 void CBatchDlg::WorkerRoutine(void* self, const CWorkerThread& thread) {
@@ -139,6 +145,7 @@ void CBatchDlg::WorkerRoutine(void* self, const CWorkerThread& thread) {
 }
 
 void CBatchDlg::RunJob(const CWorkerThread& thread) {
+    const WPARAM run = m_nWorkerRun;
     // Loaded by the window's thread before this one started.
     const OleFunctions* ole = Ole();
     const bool com = SUCCEEDED(ole->CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
@@ -163,6 +170,7 @@ void CBatchDlg::RunJob(const CWorkerThread& thread) {
     // starts the worker again for a drop that came too late for this run.
     OnWorkerStep();
     if (com) ole->CoUninitialize();
+    ::PostMessageW(m_hWnd, kWorkerEndedMessage, run, 0);
 }
 
 bool CBatchDlg::PeekStep(Step& step) const {
@@ -295,10 +303,19 @@ bool CBatchDlg::TakeFinished(bool& rowsAdded) {
 }
 
 void CBatchDlg::OnTimer(UINT_PTR timerId) {
-    if (timerId != m_updateTimer.GetId()) return;
+    if (timerId == m_updateTimer.GetId()) TakeWork(m_worker.HasFinished());
+}
+
+LRESULT CBatchDlg::OnWorkerEnded(WPARAM run, LPARAM) {
+    // A run whose end a tick took already, or an earlier run's word.
+    if (run == m_nWorkerRun && IsWorkerRunning()) TakeWork(true);
+    return 0;
+}
+
+void CBatchDlg::TakeWork(bool ended) {
     bool rowsAdded = false;
     const bool changed = TakeFinished(rowsAdded);
-    if (!m_worker.HasFinished()) {
+    if (!ended) {
         if (changed) Refresh(rowsAdded);
         return;
     }
@@ -312,22 +329,22 @@ void CBatchDlg::OnTimer(UINT_PTR timerId) {
         EndDialog(IDCANCEL);
         return;
     }
-    const Job ended = m_job;
+    const Job finished = m_job;
     bool dropsWaiting = false;
     {
         CSingleLock lock(m_lock);
         dropsWaiting = !m_pendingDrops.IsEmpty();
     }
     // A drop that came after the worker's last look.
-    if (ended == Job::Read && dropsWaiting) {
-        m_worker.Start(&CBatchDlg::WorkerRoutine, this);
+    if (finished == Job::Read && dropsWaiting) {
+        StartWorker();
         Refresh(rowsAdded);
         return;
     }
     m_updateTimer.Stop();
     ShowWorkingState();
     Refresh(rowsAdded);
-    if (ended == Job::Read && !m_bDpiTyped) {
+    if (finished == Job::Read && !m_bDpiTyped) {
         m_bFillingDpi = true;
         SetDlgItemText(IDC_BATCH_DPI, Chars(DpiFieldStart(m_check->medianDpi)));
         m_bFillingDpi = false;

@@ -47,6 +47,10 @@ class CBatchDlg : public CDialog, public CFileDropSink {
     void OnSize(UINT type, int cx, int cy);
     void OnGetMinMaxInfo(MINMAXINFO* info);
     LRESULT OnPostedDrop(WPARAM, LPARAM);
+    // The worker's last word: its run's number. The window takes the end at
+    // once rather than on its next tick.
+    LRESULT OnWorkerEnded(WPARAM run, LPARAM);
+    static constexpr UINT kWorkerEndedMessage = WM_APP + 0x3D1;
     void OnListGetDispInfo(NMHDR* header, LRESULT* result);
     void OnListColumnClick(NMHDR* header, LRESULT* result);
     void OnListDblClk(NMHDR* header, LRESULT* result);
@@ -95,6 +99,9 @@ class CBatchDlg : public CDialog, public CFileDropSink {
 
     void AddFiles(const CPathList& dropped);
     void StartJob(Job job);
+    bool StartWorker();
+    // Takes what the worker finished; with `ended`, its end too.
+    void TakeWork(bool ended);
     // The worker's thread is running (a job, or its end not yet taken).
     bool IsWorkerRunning() const { return m_worker.IsRunning(); }
     // The one worker loop, whatever the job.
@@ -174,6 +181,7 @@ class CBatchDlg : public CDialog, public CFileDropSink {
     Text16 m_shownProgress;
 
     CWorkerThread m_worker;
+    WPARAM m_nWorkerRun = 0;  // counts the worker's starts
     CTimer m_updateTimer{1};
     CDialogLayout m_layout;
 };
