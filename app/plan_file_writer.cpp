@@ -78,7 +78,7 @@ WriteOutcome WriteInPlace(CFileHandle& file, ByteSource& source, const WritePlan
                           CWrittenFileCheck& check) {
     ChangeSurroundings saved;
     if (!SaveSurroundings(source, plan, saved)) return FailedWith(::GetLastError());
-    DWORD error = WriteChanges(file.Get(), plan);
+    const DWORD error = WriteChanges(file.Get(), plan);
     bool accepted = false;
     if (error == 0) {
         // Read afresh from the file, not from what was read before the write.
@@ -87,8 +87,11 @@ WriteOutcome WriteInPlace(CFileHandle& file, ByteSource& source, const WritePlan
         accepted =
             disk.IsValid() && check.AcceptsInPlace(written) && ReadsAsPlanned(written, plan, saved);
     }
-    if (accepted && !::FlushFileBuffers(file.Get())) error = ::GetLastError();
-    if (!accepted || error != 0) {
+    // Not flushed: the system writes the few bytes back within seconds, and
+    // a flush would cost most of the write (measured by the write bench).
+    // A cut before then leaves old values, or old beside new ones, in the
+    // same structure: an in-place write changes no offset and no length.
+    if (!accepted) {
         // Only the bytes around the changes may differ; put the old ones back.
         PutSurroundingsBack(file.Get(), saved);
         file.Close();

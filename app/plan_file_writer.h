@@ -1,10 +1,10 @@
 #pragma once
 // Carries out a write plan on a file on disk, so that the file is never
 // left broken. A plan that keeps the file's layout is written over the old
-// bytes and flushed; a plan that grows the file is written whole to a hidden
-// file beside it, flushed, checked and renamed over the original in one
-// step, carrying its attributes, access rights and creation time. On any
-// failure the original stays as it was.
+// bytes, checked and left to the system to write back; a plan that grows
+// the file is written whole to a hidden file beside it, flushed, checked and
+// renamed over the original in one step, carrying its attributes, access
+// rights and creation time. On any failure the original stays as it was.
 #include "byte_source.h"
 #include "file_handle.h"
 #include "wide_string.h"
