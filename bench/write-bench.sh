@@ -19,6 +19,7 @@ if [[ -z "${DISPLAY:-}" ]]; then
 fi
 rounds=${1:-3}
 pages=${TARVEX_WRITE_BENCH_PAGES:-200}  # fewer only for a quick try
+kinds=${TARVEX_WRITE_BENCH_KINDS:-jpg png}  # one of them only for a quick try
 
 source scripts/common.sh
 preset=$(tarvex_run_preset)
@@ -60,7 +61,7 @@ check_written() {
 
 out=$(mktemp)
 for ((round = 1; round <= rounds; round++)); do
-  for kind in jpg png; do
+  for kind in $kinds; do
     fresh "$kind-tarvex"
     scripts/wine-run.sh "$prefix" "$build/bench/bench_write.exe" "$(winpath "$work/$kind-tarvex")" 300 |
       tr -d '\r' | sed "s/^/$kind /" >>"$out"
