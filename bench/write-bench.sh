@@ -115,14 +115,16 @@ for kind in ("jpg", "png"):
     print(f"  Tarvex batch window {med['write_ms']:.0f} ms, exiftool {med['exiftool_ms']:.0f} ms, "
           f"ratio {med['write_ms'] / med['exiftool_ms']:.3f} (per round "
           + ", ".join(f"{x:.3f}" for x in ratios) + f"; goal <= {goals[kind]:.2f})")
-    per = lambda name: med[name] / pages
-    flush, apply = per("steps_flush_ms"), per("steps_apply_ms")
+    per = lambda name: med.get(name, float("nan")) / pages  # nan: a step that did not run
+    flush = per("steps_flush_ms")
     print(f"  per page: window {per('write_ms'):.2f} ms, of which WriteScanFile "
           f"{per('direct_ms'):.2f} ms; exiftool {per('exiftool_ms'):.2f} ms")
     print(f"  WriteScanFile's steps: open {per('steps_open_ms'):.2f}, header read, walk and plan "
-          f"{per('steps_plan_ms'):.2f} ({reads.get(kind, 0) / pages:.1f} reads of the file), write, "
-          f"check and flush {apply:.2f} (of which one flush about {flush:.2f}, the rest "
-          f"{max(apply - flush, 0):.2f}), reading after the swap {per('steps_after_ms'):.2f}; "
+          f"{per('steps_plan_ms'):.2f} ({reads.get(kind, 0) / pages:.1f} reads of the file), write "
+          f"and check {per('steps_apply_ms'):.2f}"
+          + (" (with the new file's flush)" if kind == "png" else " (no flush)")
+          + f", reading after the swap {per('steps_after_ms'):.2f}; one FlushFileBuffers a file "
+          f"{flush:.2f}; "
           f"the codec's opening of a written file {per('codec_open_ms'):.2f}"
           + (" (asked only of grown files)" if kind == "png" else " (never asked in place)"))
 PY

@@ -9,14 +9,14 @@
 // pixels read first, untimed). Prints
 //   direct_ms=<all writes> files=<count> written=<written files>
 //     read_back_ms=<the header reading alone, once more over the written files>
-//     codec_open_ms=<the image codec's decoder, first frame and size, as the
-//     write's check asks for them, over the same files> opened=<files it opened>
+//     codec_open_ms=<the image codec's decoder, first frame and size, as a
+//     grown file's check asks for them, over the same files> opened=<files it opened>
 // write_bench --steps FOLDER DPI: as --direct, but each file goes through
 // WriteScanFile's steps one by one, with the header walker's check alone
 // (a grown file's codec check is what codec_open_ms shows), to show where
 // the time goes; first it prints, in milliseconds over all files:
 //   open_ms=<opened for writing> plan_ms=<header read, walked and planned>
-//     apply_ms=<written, read back and checked, flushed, closed>
+//     apply_ms=<written, read back and checked (a grown file flushed), closed>
 //     after_ms=<a grown file read once more after the swap>
 //     flush_ms=<one flush after a one-byte write, once more over the files>
 //     header_reads=<reads of the file the walks took, over all files>
@@ -216,7 +216,7 @@ std::vector<std::wstring> FilesIn(const std::wstring& folder) {
     return paths;
 }
 
-// What the write's own check asks of the image codec: a decoder for the
+// What a grown file's check asks of the image codec: a decoder for the
 // file, its first frame and that frame's size. True when it answered.
 bool CodecOpens(const OleFunctions& ole, const std::wstring& path) {
     const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
@@ -265,7 +265,7 @@ class CHeaderCheck final : public CWrittenFileCheck {
 struct Stages {
     double open = 0;   // OpenForWriting
     double plan = 0;   // the header read, walked and the plan made
-    double apply = 0;  // the plan carried out, read back, checked and flushed
+    double apply = 0;  // the plan carried out, read back and checked
     double after = 0;  // a grown file read once more, as WriteScanFile does
     size_t headerReads = 0;
 };
@@ -305,7 +305,7 @@ bool WriteInSteps(const CString& path, uint32_t width, uint32_t height, uint32_t
 }
 
 // One byte of the file's header written over with its own value and
-// flushed, as an in-place write flushes: the flush's time alone.
+// flushed: what one flush a file costs (an in-place write no longer pays it).
 double FlushMs(const std::wstring& path) {
     const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
