@@ -2,8 +2,10 @@
 
 #include <windows.h>
 
+#include "block_cache_source.h"
 #include "file_byte_source.h"
 #include "scan_reading.h"
+#include "write_check.h"
 
 namespace {
 
@@ -50,37 +52,48 @@ DWORD WriteAll(HANDLE file, const uint64_t* offset, const uint8_t* bytes, size_t
 
 // ---------------------------------------------------------------- in place
 
-// The bytes each change is about to overwrite, in the same order.
-bool SaveOldBytes(ByteSource& source, const WritePlan& plan, PlainArray<uint8_t>& saved) {
+// Each change's bytes from the plan's pool; 0 or the error.
+DWORD WriteChanges(HANDLE file, const WritePlan& plan) {
     for (const ByteChange& change : plan.changes) {
-        const size_t at = saved.size();
-        saved.resize(at + change.length);
-        if (!source.ReadAt(change.offset, saved.data() + at, change.length)) return false;
+        if (const DWORD error = WriteAll(file, &change.offset, plan.pool.data() + change.poolStart,
+                                         change.length)) {
+            return error;
+        }
     }
-    return true;
+    return 0;
 }
 
-// Writes each change's bytes (from `bytes`, laid out as the plan's pool or
-// as SaveOldBytes saved them) and flushes; 0 or the error.
-DWORD WriteChanges(HANDLE file, const WritePlan& plan, const uint8_t* bytes, bool fromPool) {
-    size_t saved = 0;
-    for (const ByteChange& change : plan.changes) {
-        const uint8_t* from = fromPool ? bytes + change.poolStart : bytes + saved;
-        saved += change.length;
-        if (const DWORD error = WriteAll(file, &change.offset, from, change.length)) return error;
+// The original bytes around every change put back, whatever landed there.
+void PutSurroundingsBack(HANDLE file, const ChangeSurroundings& saved) {
+    size_t at = 0;
+    for (const FileStretch& stretch : saved.stretches) {
+        const auto length = static_cast<size_t>(stretch.length);
+        WriteAll(file, &stretch.offset, saved.original.data() + at, length);
+        at += length;
     }
-    return ::FlushFileBuffers(file) ? 0 : ::GetLastError();
+    ::FlushFileBuffers(file);
 }
 
-WriteOutcome WriteInPlace(const CString& path, CFileHandle& file, ByteSource& source,
-                          const WritePlan& plan, CWrittenFileCheck& check) {
-    PlainArray<uint8_t> old;
-    if (!SaveOldBytes(source, plan, old)) return FailedWith(::GetLastError());
-    const DWORD error = WriteChanges(file.Get(), plan, plan.pool.data(), true);
-    const bool accepted = error == 0 && check.Accepts(path);
+WriteOutcome WriteInPlace(CFileHandle& file, ByteSource& source, const WritePlan& plan,
+                          CWrittenFileCheck& check) {
+    ChangeSurroundings saved;
+    if (!SaveSurroundings(source, plan, saved)) return FailedWith(::GetLastError());
+    const DWORD error = WriteChanges(file.Get(), plan);
+    bool accepted = false;
+    if (error == 0) {
+        // Read afresh from the file, not from what was read before the write.
+        CFileByteSource disk(file.Get());
+        BlockCacheSource written(disk);
+        accepted =
+            disk.IsValid() && check.AcceptsInPlace(written) && ReadsAsPlanned(written, plan, saved);
+    }
+    // Not flushed: the system writes the few bytes back within seconds, and
+    // a flush would cost most of the write (measured by the write bench).
+    // A cut before then leaves old values, or old beside new ones, in the
+    // same structure: an in-place write changes no offset and no length.
     if (!accepted) {
-        // Only resolution bytes were touched; put the old ones back.
-        WriteChanges(file.Get(), plan, old.data(), false);
+        // Only the bytes around the changes may differ; put the old ones back.
+        PutSurroundingsBack(file.Get(), saved);
         file.Close();
         return error != 0 ? FailedWith(error) : Failed(WriteReason::VerifyFailed);
     }
@@ -201,16 +214,13 @@ WriteOutcome OpenForWriting(const CString& path, CFileHandle& file) {
     return WriteOutcome{};
 }
 
-WriteOutcome ApplyPlanToOpenFile(const CString& path, CFileHandle& file, const WritePlan& plan,
-                                 CWrittenFileCheck& check) {
-    CFileByteSource source(file.Get());
+WriteOutcome ApplyPlanToOpenFile(const CString& path, CFileHandle& file, ByteSource& source,
+                                 const WritePlan& plan, CWrittenFileCheck& check) {
     WriteOutcome outcome;
-    if (!source.IsValid()) {
-        outcome = FailedWith(::GetLastError());
-    } else if (!PlanFits(plan, source.Size())) {
+    if (!PlanFits(plan, source.Size())) {
         outcome = Failed(WriteReason::NotUnderstood);
     } else if (IsInPlace(plan)) {
-        outcome = WriteInPlace(path, file, source, plan, check);
+        outcome = WriteInPlace(file, source, plan, check);
     } else {
         outcome = Grow(LongPath(path), file, source, plan, check);
     }
@@ -222,5 +232,7 @@ WriteOutcome ApplyPlanToFile(const CString& path, const WritePlan& plan, CWritte
     CFileHandle file;
     const WriteOutcome opened = OpenForWriting(path, file);
     if (opened.reason != WriteReason::Written) return opened;
-    return ApplyPlanToOpenFile(path, file, plan, check);
+    CFileByteSource source(file.Get());
+    if (!source.IsValid()) return FailedWith(::GetLastError());
+    return ApplyPlanToOpenFile(path, file, source, plan, check);
 }

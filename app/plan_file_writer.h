@@ -1,10 +1,11 @@
 #pragma once
 // Carries out a write plan on a file on disk, so that the file is never
 // left broken. A plan that keeps the file's layout is written over the old
-// bytes and flushed; a plan that grows the file is written whole to a hidden
-// file beside it, flushed, checked and renamed over the original in one
-// step, carrying its attributes, access rights and creation time. On any
-// failure the original stays as it was.
+// bytes, checked and left to the system to write back; a plan that grows
+// the file is written whole to a hidden file beside it, flushed, checked and
+// renamed over the original in one step, carrying its attributes, access
+// rights and creation time. On any failure the original stays as it was.
+#include "byte_source.h"
 #include "file_handle.h"
 #include "wide_string.h"
 #include "write_plan.h"
@@ -13,9 +14,13 @@
 // The check a written file must pass before the write counts.
 class CWrittenFileCheck {
    public:
-    // `path` names the written file: the original after an in-place write
-    // (still open for writing, shared for reading), or the closed temporary
-    // file before it replaces the original.
+    // After an in-place write: `written` reads the file as it now is (still
+    // open for writing, shared for reading), from one read of each region
+    // asked for. The writer itself then compares the bytes around each
+    // change with the plan.
+    virtual bool AcceptsInPlace(ByteSource& written) = 0;
+    // After a grown file is written: `path` names the closed temporary file,
+    // before it replaces the original.
     virtual bool Accepts(const CString& path) = 0;
 
    protected:
@@ -27,11 +32,12 @@ class CWrittenFileCheck {
 // outcome says Written and `file` is open.
 WriteOutcome OpenForWriting(const CString& path, CFileHandle& file);
 
-// Carries out `plan` on `file`, open as OpenForWriting left it, at `path`.
-// The file is closed when this returns. An in-place write that `check`
-// refuses is undone.
-WriteOutcome ApplyPlanToOpenFile(const CString& path, CFileHandle& file, const WritePlan& plan,
-                                 CWrittenFileCheck& check);
+// Carries out `plan` on `file`, open as OpenForWriting left it, at `path`;
+// `source` reads that file (the plan may have been made from it). The file
+// is closed when this returns. An in-place write that `check` refuses, or
+// whose bytes do not read back as planned, is undone.
+WriteOutcome ApplyPlanToOpenFile(const CString& path, CFileHandle& file, ByteSource& source,
+                                 const WritePlan& plan, CWrittenFileCheck& check);
 
 // Both at once.
 WriteOutcome ApplyPlanToFile(const CString& path, const WritePlan& plan, CWrittenFileCheck& check);

@@ -5,50 +5,66 @@
 
 #include <optional>
 
+#include "block_cache_source.h"
 #include "com_ptr.h"
 #include "file_byte_source.h"
+#include "image_header.h"
 #include "plan_file_writer.h"
 #include "resolution_writer.h"
 #include "scan_file_reader.h"
+#include "write_check.h"
 
 namespace {
 
-// The image codec's own opinion: the file still opens and its first frame
-// has the pixels the header reader found (as stored: a sideways photo's
-// sides come swapped).
-bool CodecOpens(const CString& path, uint32_t width, uint32_t height) {
-    // Shared for writing: the writer may still hold the file open.
+// The sides of the codec's first frame, or none when it cannot open the
+// file. Shared for writing: the writer may still hold the file open.
+std::optional<FrameSides> CodecFrameSides(const CString& path) {
     const CFileHandle file = OpenToLook(path);
-    if (!file.IsOpen()) return false;
+    if (!file.IsOpen()) return std::nullopt;
     ComPtr<IWICImagingFactory> factory;
     ComPtr<IWICBitmapDecoder> decoder;
     ComPtr<IWICBitmapFrameDecode> frame;
-    UINT frameWidth = 0;
-    UINT frameHeight = 0;
+    UINT width = 0;
+    UINT height = 0;
     if (FAILED(CreateImagingFactory(factory)) ||
         FAILED(OpenCodecFrame(factory.Get(), file.Get(), decoder, frame)) ||
-        FAILED(frame->GetSize(&frameWidth, &frameHeight))) {
-        return false;
+        FAILED(frame->GetSize(&width, &height))) {
+        return std::nullopt;
     }
-    return (frameWidth == width && frameHeight == height) ||
-           (frameWidth == height && frameHeight == width);
+    return FrameSides{width, height};
 }
 
-// A written file must read back with the same pixels and the new DPI, and
-// still open in the image codec.
+// An in-place write is checked by the header walker alone: the records it
+// wrote, in their places, and the bytes around them (the plan file writer
+// compares those). A grown file's structure changed, so the header reader
+// reads it whole and the image codec must still see what it saw before.
 class CReadBackCheck final : public CWrittenFileCheck {
    public:
-    CReadBackCheck(uint32_t width, uint32_t height, uint32_t dpi)
-        : m_nWidth(width), m_nHeight(height), m_nDpi(dpi) {}
+    CReadBackCheck(const CString& path, const ImageHeader& before, uint32_t width, uint32_t height,
+                   uint32_t dpi)
+        : m_path(path), m_before(before), m_nWidth(width), m_nHeight(height), m_nDpi(dpi) {}
+
+    bool AcceptsInPlace(ByteSource& written) override {
+        const ImageHeader after = WalkImageHeader(written);
+        m_readBack = ScanOutcomeFromHeader(after);
+        return RecordsHoldWrittenDpi(m_before, after, m_nDpi) &&
+               ShowsWrittenDpi(m_readBack, m_nWidth, m_nHeight, m_nDpi);
+    }
 
     bool Accepts(const CString& path) override {
-        m_readBack = ReadScanFile(path);
-        return ShowsWrittenDpi(m_readBack, m_nWidth, m_nHeight, m_nDpi) &&
-               CodecOpens(path, m_nWidth, m_nHeight);
+        if (!ShowsWrittenDpi(ReadScanFile(path), m_nWidth, m_nHeight, m_nDpi)) return false;
+        // The original is asked only when the new file disappoints: opening
+        // a page in the codec may decode all of it.
+        const std::optional<FrameSides> after = CodecFrameSides(path);
+        if (after && FrameMatches(*after, m_before.storedWidth, m_before.storedHeight)) return true;
+        return CodecKeepsItsView(CodecFrameSides(m_path), after);
     }
+
     const ScanOutcome& ReadBack() const { return m_readBack; }
 
    private:
+    CString m_path;
+    const ImageHeader& m_before;
     uint32_t m_nWidth;
     uint32_t m_nHeight;
     uint32_t m_nDpi;
@@ -62,23 +78,27 @@ WriteOutcome Planned(const CString& path, uint32_t expectedWidth, uint32_t expec
     CFileHandle file;
     const WriteOutcome opened = OpenForWriting(path, file);
     if (opened.reason != WriteReason::Written) return opened;
-    CFileByteSource source(file.Get());
-    if (!source.IsValid()) {
+    CFileByteSource disk(file.Get());
+    if (!disk.IsValid()) {
         WriteOutcome failed;
         failed.reason = WriteReason::Other;
         failed.errorCode = ::GetLastError();
         return failed;
     }
-    const ResolutionWritePlan planned = PlanResolutionWrite(source, dpi);
+    // One read of the header region serves the walk, the plan and the
+    // bytes an undo would need.
+    BlockCacheSource source(disk);
+    const ImageHeader header = WalkImageHeader(source);
+    const ResolutionWritePlan planned = PlanResolutionWrite(source, header, dpi);
     WriteOutcome outcome;
     if (planned.refusal != WriteRefusal::None) {
         outcome.reason = ReasonFromRefusal(planned.refusal);
     } else if (planned.width != expectedWidth || planned.height != expectedHeight) {
         outcome.reason = WriteReason::ChangedSinceReading;
     } else {
-        CReadBackCheck check(expectedWidth, expectedHeight, dpi);
+        CReadBackCheck check(path, header, expectedWidth, expectedHeight, dpi);
         const bool inPlace = IsInPlace(planned.plan);
-        outcome = ApplyPlanToOpenFile(path, file, planned.plan, check);
+        outcome = ApplyPlanToOpenFile(path, file, source, planned.plan, check);
         if (inPlace && outcome.reason == WriteReason::Written) readBack = check.ReadBack();
     }
     return outcome;

@@ -8,8 +8,10 @@
 #   bench/write-bench.sh [ROUNDS]     (default 3; run-bench.sh calls it)
 # Tarvex's time runs from the answer to the window's question to
 # "写入完成", in the real window over the main dialog (bench_write). Each
-# round also times the window's per-file write call alone and the same
-# steps without the image codec's check, to show where the time goes.
+# round also times the window's per-file write call alone, and its steps
+# one by one (open, walk and plan, write with its check and flush, a grown
+# file's reading after the swap) with the codec's share and a flush's
+# apart, to show where the time goes.
 set -euo pipefail
 cd "$(dirname "$(realpath "$0")")/.."
 if [[ -z "${DISPLAY:-}" ]]; then
@@ -17,6 +19,7 @@ if [[ -z "${DISPLAY:-}" ]]; then
 fi
 rounds=${1:-3}
 pages=${TARVEX_WRITE_BENCH_PAGES:-200}  # fewer only for a quick try
+kinds=${TARVEX_WRITE_BENCH_KINDS:-jpg png}  # one of them only for a quick try
 
 source scripts/common.sh
 preset=$(tarvex_run_preset)
@@ -58,7 +61,7 @@ check_written() {
 
 out=$(mktemp)
 for ((round = 1; round <= rounds; round++)); do
-  for kind in jpg png; do
+  for kind in $kinds; do
     fresh "$kind-tarvex"
     scripts/wine-run.sh "$prefix" "$build/bench/bench_write.exe" "$(winpath "$work/$kind-tarvex")" 300 |
       tr -d '\r' | sed "s/^/$kind /" >>"$out"
@@ -76,10 +79,10 @@ for ((round = 1; round <= rounds; round++)); do
     fresh "$kind-direct"
     scripts/wine-run.sh "$prefix" "$build/bench/bench_write.exe" --direct \
       "$(winpath "$work/$kind-direct")" 300 | tr -d '\r' | sed "s/^/$kind /" >>"$out"
-    fresh "$kind-bare"
-    scripts/wine-run.sh "$prefix" "$build/bench/bench_write.exe" --without-codec \
-      "$(winpath "$work/$kind-bare")" 300 | tr -d '\r' |
-      sed "s/^/$kind /; s/\([a-z_]*\)_ms=/bare_\1_ms=/g" >>"$out"
+    fresh "$kind-steps"
+    scripts/wine-run.sh "$prefix" "$build/bench/bench_write.exe" --steps \
+      "$(winpath "$work/$kind-steps")" 300 | tr -d '\r' |
+      sed "s/^/$kind /; s/\([a-z_]*\)_ms=/steps_\1_ms=/g" >>"$out"
     rm -rf "${work:?}"/"$kind"-*
   done
 done
@@ -87,11 +90,14 @@ done
 python3 - "$out" "$pages" <<'PY'
 import re, statistics, sys
 runs = {}
+reads = {}
 for line in open(sys.argv[1], encoding="utf-8"):
     kind, _, rest = line.strip().partition(" ")
     fields = dict(re.findall(r"(\w+)=(\S+)", rest))
     if "written" in fields and "write_ms" in fields and fields["written"] != sys.argv[2]:
         print(f"  warning: {kind}: the window wrote {fields['written']} of {sys.argv[2]} ({rest})")
+    if "header_reads" in fields:
+        reads[kind] = int(fields["header_reads"])
     for name, value in fields.items():
         if name.endswith("_ms"):
             runs.setdefault(kind, {}).setdefault(name, []).append(float(value))
@@ -109,13 +115,17 @@ for kind in ("jpg", "png"):
     print(f"  Tarvex batch window {med['write_ms']:.0f} ms, exiftool {med['exiftool_ms']:.0f} ms, "
           f"ratio {med['write_ms'] / med['exiftool_ms']:.3f} (per round "
           + ", ".join(f"{x:.3f}" for x in ratios) + f"; goal <= {goals[kind]:.2f})")
-    per = lambda name: med[name] / pages
-    print(f"  per page: window {per('write_ms'):.2f} ms; WriteScanFile alone "
-          f"{per('direct_ms'):.2f} ms, the codec's opening of a written file alone "
-          f"{per('codec_open_ms'):.2f} ms; the writer's steps without the codec "
-          f"{per('bare_direct_ms'):.2f} ms (open {per('bare_open_ms'):.2f}, "
-          f"walk and plan {per('bare_plan_ms'):.2f}, write, flush and header check "
-          f"{per('bare_apply_ms'):.2f}, read again {per('bare_after_ms'):.2f}; a flush alone "
-          f"{per('bare_flush_ms'):.2f}); exiftool {per('exiftool_ms'):.2f} ms")
+    per = lambda name: med.get(name, float("nan")) / pages  # nan: a step that did not run
+    flush = per("steps_flush_ms")
+    print(f"  per page: window {per('write_ms'):.2f} ms, of which WriteScanFile "
+          f"{per('direct_ms'):.2f} ms; exiftool {per('exiftool_ms'):.2f} ms")
+    print(f"  WriteScanFile's steps: open {per('steps_open_ms'):.2f}, header read, walk and plan "
+          f"{per('steps_plan_ms'):.2f} ({reads.get(kind, 0) / pages:.1f} reads of the file), write "
+          f"and check {per('steps_apply_ms'):.2f}"
+          + (" (with the new file's flush)" if kind == "png" else " (no flush)")
+          + f", reading after the swap {per('steps_after_ms'):.2f}; one FlushFileBuffers a file "
+          f"{flush:.2f}; "
+          f"the codec's opening of a written file {per('codec_open_ms'):.2f}"
+          + (" (asked only of grown files)" if kind == "png" else " (never asked in place)"))
 PY
 rm -f "$out"

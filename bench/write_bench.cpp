@@ -9,15 +9,17 @@
 // pixels read first, untimed). Prints
 //   direct_ms=<all writes> files=<count> written=<written files>
 //     read_back_ms=<the header reading alone, once more over the written files>
-//     codec_open_ms=<the image codec's decoder, first frame and size, as the
-//     write's check asks for them, over the same files> opened=<files it opened>
-// write_bench --without-codec FOLDER DPI: as --direct, but each file goes
-// through WriteScanFile's steps with the header reader's check alone (no
-// codec), to show what the codec's opinion costs; first it prints where
-// that time went, in milliseconds over all files:
-//   open_ms=<opened for writing> plan_ms=<walked and planned>
-//     apply_ms=<written, flushed, checked> after_ms=<read once more>
+//     codec_open_ms=<the image codec's decoder, first frame and size, as a
+//     grown file's check asks for them, over the same files> opened=<files it opened>
+// write_bench --steps FOLDER DPI: as --direct, but each file goes through
+// WriteScanFile's steps one by one, with the header walker's check alone
+// (a grown file's codec check is what codec_open_ms shows), to show where
+// the time goes; first it prints, in milliseconds over all files:
+//   open_ms=<opened for writing> plan_ms=<header read, walked and planned>
+//     apply_ms=<written, read back and checked (a grown file flushed), closed>
+//     after_ms=<a grown file read once more after the swap>
 //     flush_ms=<one flush after a one-byte write, once more over the files>
+//     header_reads=<reads of the file the walks took, over all files>
 #include <windows.h>
 // The list view's messages; after windows.h.
 #include <commctrl.h>
@@ -30,6 +32,7 @@
 #include <vector>
 
 #include "batch_dlg.h"
+#include "block_cache_source.h"
 #include "calculator_dlg.h"
 #include "com_ptr.h"
 #include "file_byte_source.h"
@@ -40,6 +43,7 @@
 #include "scan_file_reader.h"
 #include "scan_file_writer.h"
 #include "utf8_text.h"
+#include "write_check.h"
 
 namespace {
 
@@ -165,7 +169,7 @@ void CALLBACK OpenBatch(HWND, UINT, UINT_PTR timer, DWORD) {
     g_dialog->EndDialog(IDCANCEL);
 }
 
-int Direct(const std::wstring& folder, uint32_t dpi, bool withoutCodec);
+int Direct(const std::wstring& folder, uint32_t dpi, bool inSteps);
 
 class BenchApp : public CWinApp {
    public:
@@ -173,16 +177,16 @@ class BenchApp : public CWinApp {
         int count = 0;
         LPWSTR* args = CommandLineToArgvW(GetCommandLineW(), &count);
         const bool direct = count == 4 && lstrcmpW(args[1], L"--direct") == 0;
-        const bool withoutCodec = count == 4 && lstrcmpW(args[1], L"--without-codec") == 0;
-        if (count == 3 || direct || withoutCodec) {
+        const bool inSteps = count == 4 && lstrcmpW(args[1], L"--steps") == 0;
+        if (count == 3 || direct || inSteps) {
             g_folder = args[count - 2];
             g_dpi = args[count - 1];
         }
         LocalFree(args);
         if (g_folder.empty()) return FALSE;
-        if (direct || withoutCodec) {
+        if (direct || inSteps) {
             Direct(g_folder, static_cast<uint32_t>(std::wcstoul(g_dpi.c_str(), nullptr, 10)),
-                   withoutCodec);
+                   inSteps);
             return FALSE;
         }
         CCalculatorDlg dlg;
@@ -212,7 +216,7 @@ std::vector<std::wstring> FilesIn(const std::wstring& folder) {
     return paths;
 }
 
-// What the write's own check asks of the image codec: a decoder for the
+// What a grown file's check asks of the image codec: a decoder for the
 // file, its first frame and that frame's size. True when it answered.
 bool CodecOpens(const OleFunctions& ole, const std::wstring& path) {
     const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
@@ -237,16 +241,21 @@ bool CodecOpens(const OleFunctions& ole, const std::wstring& path) {
     return opened;
 }
 
-// The header reader's check alone, without the codec's opinion.
+// The header walker's check alone: the records an in-place write left,
+// or the whole reading of a grown file, without the codec's opinion.
 class CHeaderCheck final : public CWrittenFileCheck {
    public:
-    CHeaderCheck(uint32_t width, uint32_t height, uint32_t dpi)
-        : m_nWidth(width), m_nHeight(height), m_nDpi(dpi) {}
+    CHeaderCheck(const ImageHeader& before, uint32_t width, uint32_t height, uint32_t dpi)
+        : m_before(before), m_nWidth(width), m_nHeight(height), m_nDpi(dpi) {}
+    bool AcceptsInPlace(ByteSource& written) override {
+        return RecordsHoldWrittenDpi(m_before, WalkImageHeader(written), m_nDpi);
+    }
     bool Accepts(const CString& path) override {
         return ShowsWrittenDpi(ReadScanFile(path), m_nWidth, m_nHeight, m_nDpi);
     }
 
    private:
+    const ImageHeader& m_before;
     uint32_t m_nWidth;
     uint32_t m_nHeight;
     uint32_t m_nDpi;
@@ -255,34 +264,40 @@ class CHeaderCheck final : public CWrittenFileCheck {
 // Where a write without the codec goes, in milliseconds over all files.
 struct Stages {
     double open = 0;   // OpenForWriting
-    double plan = 0;   // the header walked and the plan made
-    double apply = 0;  // the plan carried out, flushed and checked by the header reader
-    double after = 0;  // the file read once more, as WriteScanFile does
+    double plan = 0;   // the header read, walked and the plan made
+    double apply = 0;  // the plan carried out, read back and checked
+    double after = 0;  // a grown file read once more, as WriteScanFile does
+    size_t headerReads = 0;
 };
 Stages g_stages;
 
 // WriteScanFile's steps without the codec: open, plan, apply with the
-// header check, read once more.
-bool WriteWithoutCodec(const CString& path, uint32_t width, uint32_t height, uint32_t dpi) {
+// header walker's check, and for a grown file one more reading.
+bool WriteInSteps(const CString& path, uint32_t width, uint32_t height, uint32_t dpi) {
     LARGE_INTEGER start = Now();
     CFileHandle file;
     const bool opened = OpenForWriting(path, file).reason == WriteReason::Written;
     g_stages.open += MillisecondsSince(start);
     if (!opened) return false;
     start = Now();
-    CFileByteSource source(file.Get());
-    if (!source.IsValid()) return false;
-    const ResolutionWritePlan planned = PlanResolutionWrite(source, dpi);
+    CFileByteSource disk(file.Get());
+    if (!disk.IsValid()) return false;
+    BlockCacheSource source(disk);
+    const ImageHeader header = WalkImageHeader(source);
+    const ResolutionWritePlan planned = PlanResolutionWrite(source, header, dpi);
     g_stages.plan += MillisecondsSince(start);
+    g_stages.headerReads += source.FileReads();
     if (planned.refusal != WriteRefusal::None || planned.width != width ||
         planned.height != height) {
         return false;
     }
     start = Now();
-    CHeaderCheck check(width, height, dpi);
+    CHeaderCheck check(header, width, height, dpi);
+    const bool inPlace = IsInPlace(planned.plan);
     const bool applied =
-        ApplyPlanToOpenFile(path, file, planned.plan, check).reason == WriteReason::Written;
+        ApplyPlanToOpenFile(path, file, source, planned.plan, check).reason == WriteReason::Written;
     g_stages.apply += MillisecondsSince(start);
+    if (inPlace) return applied;
     start = Now();
     const bool shows = ShowsWrittenDpi(ReadScanFile(path), width, height, dpi);
     g_stages.after += MillisecondsSince(start);
@@ -290,7 +305,7 @@ bool WriteWithoutCodec(const CString& path, uint32_t width, uint32_t height, uin
 }
 
 // One byte of the file's header written over with its own value and
-// flushed, as an in-place write flushes: the flush's time alone.
+// flushed: what one flush a file costs (an in-place write no longer pays it).
 double FlushMs(const std::wstring& path) {
     const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -310,7 +325,7 @@ double FlushMs(const std::wstring& path) {
     return ms;
 }
 
-int Direct(const std::wstring& folder, uint32_t dpi, bool withoutCodec) {
+int Direct(const std::wstring& folder, uint32_t dpi, bool inSteps) {
     const OleFunctions* ole = Ole();
     if (ole == nullptr || FAILED(ole->OleInitialize(nullptr))) return 1;
     struct Page {
@@ -325,8 +340,8 @@ int Direct(const std::wstring& folder, uint32_t dpi, bool withoutCodec) {
     const LARGE_INTEGER start = Now();
     for (const Page& page : pages) {
         if (page.read.failure != ScanFailure::None) continue;
-        if (withoutCodec) {
-            written += WriteWithoutCodec(page.path, page.read.width, page.read.height, dpi) ? 1 : 0;
+        if (inSteps) {
+            written += WriteInSteps(page.path, page.read.width, page.read.height, dpi) ? 1 : 0;
         } else {
             const WriteOutcome outcome =
                 WriteScanFile(page.path, page.read.width, page.read.height, dpi);
@@ -341,11 +356,14 @@ int Direct(const std::wstring& folder, uint32_t dpi, bool withoutCodec) {
     const LARGE_INTEGER codecStart = Now();
     for (const Page& page : pages) opened += CodecOpens(*ole, page.path.GetString()) ? 1 : 0;
     const double codecMs = MillisecondsSince(codecStart);
-    if (withoutCodec) {
+    if (inSteps) {
         double flushMs = 0;
         for (const Page& page : pages) flushMs += FlushMs(page.path.GetString());
-        std::printf("open_ms=%.1f plan_ms=%.1f apply_ms=%.1f after_ms=%.1f flush_ms=%.1f\n",
-                    g_stages.open, g_stages.plan, g_stages.apply, g_stages.after, flushMs);
+        std::printf(
+            "open_ms=%.1f plan_ms=%.1f apply_ms=%.1f after_ms=%.1f flush_ms=%.1f "
+            "header_reads=%zu\n",
+            g_stages.open, g_stages.plan, g_stages.apply, g_stages.after, flushMs,
+            g_stages.headerReads);
     }
     std::printf(
         "direct_ms=%.1f files=%zu written=%d read_back_ms=%.1f codec_open_ms=%.1f opened=%d\n",

@@ -396,8 +396,11 @@ WriteRefusal Plan(ByteSource& file, const ImageHeader& header, uint32_t dpi, Wri
 }  // namespace
 
 ResolutionWritePlan PlanResolutionWrite(ByteSource& file, uint32_t dpi) {
+    return PlanResolutionWrite(file, WalkImageHeader(file), dpi);
+}
+
+ResolutionWritePlan PlanResolutionWrite(ByteSource& file, const ImageHeader& header, uint32_t dpi) {
     ResolutionWritePlan result;
-    const ImageHeader header = WalkImageHeader(file);
     if (header.format == ImageFormat::Unknown) {
         result.refusal = UnknownFormatRefusal(file);
         return result;

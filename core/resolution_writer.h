@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "byte_source.h"
+#include "image_header.h"
 #include "write_plan.h"
 
 enum class WriteRefusal {
@@ -14,7 +15,7 @@ enum class WriteRefusal {
     NoResolutionRecord,  // the format keeps no resolution (GIF, ICO, ...)
     Unsupported,         // a format this writer does not write (WebP, HEIF, ...)
     BigTiff,
-    NotUnderstood,       // damaged, or a structure the walker does not know
+    NotUnderstood,  // damaged, or a structure the walker does not know
 };
 
 struct ResolutionWritePlan {
@@ -30,3 +31,6 @@ inline constexpr uint32_t MAX_WRITTEN_DPI = 65535;
 
 // `dpi` from 1 to MAX_WRITTEN_DPI, the same in X and Y, in inches.
 ResolutionWritePlan PlanResolutionWrite(ByteSource& file, uint32_t dpi);
+// The same from the file's walk (every page), when the caller keeps it to
+// check the written file against.
+ResolutionWritePlan PlanResolutionWrite(ByteSource& file, const ImageHeader& header, uint32_t dpi);

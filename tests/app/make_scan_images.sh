@@ -31,3 +31,9 @@ exiftool -q -overwrite_original -Orientation#=6 jpeg_orientation_6.jpg
 convert -size 2185x120 xc:white -units PixelsPerInch -density 72 jpeg_jfif_72_exif_180.jpg
 exiftool -q -overwrite_original -IFD0:XResolution=180 -IFD0:YResolution=180 \
   -IFD0:ResolutionUnit=inches jpeg_jfif_72_exif_180.jpg
+# 16-bit grey with alpha, LZW: valid (tiffinfo and ImageMagick read it), but
+# Wine's image codec cannot open it.
+convert -size 64x48 gradient:white-black -colorspace gray -alpha on -depth 16 -compress lzw \
+  -units PixelsPerInch -density 200 tiff_gray_alpha_16.tif
+convert -size 64x48 gradient:white-black -colorspace gray -alpha on -depth 16 -compress lzw \
+  tiff_gray_alpha_16_no_resolution.tif

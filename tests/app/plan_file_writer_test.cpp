@@ -11,9 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "file_byte_source.h"
 #include "plan_edits.h"
 #include "scratch_files.h"
 #include "utf8_text.h"
+#include "write_check.h"
 
 namespace {
 
@@ -36,10 +38,19 @@ std::vector<char> Expected(const std::vector<char>& original, const WritePlan& p
     return std::vector<char>(result.begin(), result.end());
 }
 
-// Records each call: the path, the file's bytes and attributes then.
+// Records each call: the path (empty for an in-place check, which sees the
+// original itself), the file's bytes and attributes then.
 class RecordingCheck final : public CWrittenFileCheck {
    public:
     explicit RecordingCheck(bool verdict = true) : m_verdict(verdict) {}
+    bool AcceptsInPlace(ByteSource& written) override {
+        std::vector<char> bytes(static_cast<size_t>(written.Size()));
+        EXPECT_TRUE(written.ReadAt(0, reinterpret_cast<uint8_t*>(bytes.data()), bytes.size()));
+        paths.emplace_back();
+        contents.push_back(bytes);
+        attributes.push_back(0);
+        return m_verdict;
+    }
     bool Accepts(const CString& path) override {
         paths.push_back(path.GetString());
         contents.push_back(ReadBytes(path.GetString()));
@@ -132,7 +143,7 @@ TEST(PlanFileWriter, InPlaceWritesOnlyThePlannedBytes) {
     EXPECT_EQ(differing, 9u) << "only the planned bytes differ";
     // The check saw the written original itself, already changed.
     ASSERT_EQ(check.paths.size(), 1u);
-    EXPECT_EQ(check.paths[0], path);
+    EXPECT_EQ(check.paths[0], L"") << "checked in place";
     EXPECT_TRUE(check.contents[0] == written);
     EXPECT_EQ(dir.Names(), std::vector<std::wstring>{L"页 1.jpg"});
     // The last-write time is the time of the write; the creation time stays.
@@ -308,6 +319,58 @@ TEST(PlanFileWriter, AFailedCheckLeavesTheOriginalAndNoTemporaryFile) {
         EXPECT_TRUE(check.contents[0] == Expected(original, plan)) << "the check saw the new bytes";
         EXPECT_TRUE(ReadBytes(path) == original);
         EXPECT_EQ(dir.Names(), std::vector<std::wstring>{L"scan.png"});
+    }
+}
+
+// What lands on the disk is not what the plan says: a stray byte beside a
+// change (put there through the writer's own handle while the check looks,
+// as a faulty write would leave it). The bytes around the changes are
+// compared after the check: the write is refused and the original's bytes
+// go back, the stray one with them.
+TEST(PlanFileWriter, AMisWriteBesideAChangeIsRefusedAndUndone) {
+    struct Case {
+        const char* what;
+        uint64_t stray;
+    };
+    const Case cases[] = {
+        {"just before a change", kFileSize / 2 - 1},
+        {"just after a change", kFileSize / 2 + 2},
+        {"at the edge of what is compared", kFileSize - 3 - SURROUNDING_BYTES},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchDir dir(L"plan-writer");
+        const std::wstring path = dir / L"scan.jpg";
+        const std::vector<char> original = Pattern(kFileSize, 9);
+        ASSERT_TRUE(WriteBytes(path, original));
+
+        CFileHandle file;
+        ASSERT_EQ(OpenForWriting(path.c_str(), file).reason, WriteReason::Written);
+        class StrayWrite final : public CWrittenFileCheck {
+           public:
+            StrayWrite(HANDLE file, uint64_t at) : m_file(file), m_at(at) {}
+            bool AcceptsInPlace(ByteSource&) override {
+                OVERLAPPED at{};
+                at.Offset = static_cast<DWORD>(m_at);
+                uint8_t byte = 0;
+                DWORD done = 0;
+                EXPECT_TRUE(ReadFile(m_file, &byte, 1, &done, &at));
+                byte ^= 0x5A;
+                EXPECT_TRUE(WriteFile(m_file, &byte, 1, &done, &at));
+                return true;
+            }
+            bool Accepts(const CString&) override { return true; }
+
+           private:
+            HANDLE m_file;
+            uint64_t m_at;
+        } check(file.Get(), c.stray);
+        CFileByteSource source(file.Get());
+        const WriteOutcome outcome =
+            ApplyPlanToOpenFile(path.c_str(), file, source, InPlacePlan(), check);
+
+        EXPECT_EQ(outcome.reason, WriteReason::VerifyFailed);
+        EXPECT_TRUE(ReadBytes(path) == original);
     }
 }
 

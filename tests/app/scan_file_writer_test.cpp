@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "com_ptr.h"
 #include "ole_library.h"
 #include "scan_file_reader.h"
 #include "scratch_files.h"
@@ -80,6 +81,54 @@ TEST_F(ScanFileWriter, WritesTheDpiAndReadsItBack) {
         EXPECT_EQ(after.size() > before.size(), c.grows);
         if (!c.grows) {
             EXPECT_LE(DifferingBytes(before, after), 48u) << "only the records change";
+        }
+        EXPECT_EQ(m_dir.Names().size(), 1u) << "no temporary file left";
+        DeleteFileW(path.c_str());
+    }
+}
+
+// The image codec is asked only where a write changed the file's
+// structure, and then judged against what it said of the original. A file
+// it never could open (Wine's codec and 16-bit grey with alpha) is written
+// all the same: in place without it, grown with no opinion from it.
+TEST_F(ScanFileWriter, AFileTheCodecCannotOpenIsWrittenInPlaceAndGrown) {
+    struct Case {
+        const wchar_t* name;
+        bool grows;
+    };
+    const Case cases[] = {
+        {L"tiff_gray_alpha_16.tif", false},
+        {L"tiff_gray_alpha_16_no_resolution.tif", true},
+    };
+    ComPtr<IWICImagingFactory> factory;
+    ASSERT_TRUE(SUCCEEDED(CreateImagingFactory(factory)));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name, c.name + wcslen(c.name)));
+        const std::wstring path = Copy(c.name);
+        {
+            // What the test stands on: the codec cannot open it.
+            const CFileHandle file = OpenToLook(path.c_str());
+            ComPtr<IWICBitmapDecoder> decoder;
+            ComPtr<IWICBitmapFrameDecode> frame;
+            UINT width = 0;
+            UINT height = 0;
+            ASSERT_TRUE(FAILED(OpenCodecFrame(factory.Get(), file.Get(), decoder, frame)) ||
+                        FAILED(frame->GetSize(&width, &height)))
+                << "the codec opens it here: the case shows nothing";
+        }
+        const std::vector<char> before = ReadBytes(path);
+        const ScanOutcome read = ReadScanFile(path.c_str());
+        ASSERT_EQ(read.failure, ScanFailure::None);
+
+        const WriteOutcome outcome = WriteScanFile(path.c_str(), read.width, read.height, 300);
+
+        EXPECT_EQ(outcome.reason, WriteReason::Written) << "error " << outcome.errorCode;
+        ASSERT_TRUE(outcome.recorded.has_value());
+        EXPECT_NEAR(outcome.recorded->x, 300.0, 0.02);
+        const std::vector<char> after = ReadBytes(path);
+        EXPECT_EQ(after.size() > before.size(), c.grows);
+        if (!c.grows) {
+            EXPECT_LE(DifferingBytes(before, after), 16u) << "only the records change";
         }
         EXPECT_EQ(m_dir.Names().size(), 1u) << "no temporary file left";
         DeleteFileW(path.c_str());

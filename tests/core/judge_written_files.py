@@ -18,6 +18,8 @@ PYTHON = "/usr/bin/python3"  # Debian's, with python3-pil
 CONVERT = shutil.which("magick") or shutil.which("convert")
 IDENTIFY_COMMAND = ["magick", "identify"] if shutil.which("magick") else ["identify"]
 JUDGES = ["exiftool", "jpeginfo", "pngcheck", "tiffinfo", "tiffcp", IDENTIFY_COMMAND[0]]
+# Files Pillow has no mode for; the other judges judge them.
+PILLOW_CANNOT_READ = "gray_alpha_16"
 
 
 def run(*args, check=True):
@@ -104,6 +106,15 @@ def make_files(folder):
         convert(at(f"{order}_no_resolution.tif"), "-define", f"tiff:endian={endian}",
                 "-compress", "LZW")
         files.append((f"{order}_no_resolution.tif", "grown"))
+    # 16-bit grey with alpha in LZW: valid, though Wine's image codec (and
+    # Pillow) cannot read it.
+    gray_alpha = ["-colorspace", "gray", "-alpha", "on", "-depth", "16", "-compress", "LZW"]
+    run(CONVERT, "-size", "64x48", "gradient:white-black", *gray_alpha, *inch,
+        at("gray_alpha_16.tif"))
+    files.append(("gray_alpha_16.tif", "in-place"))
+    run(CONVERT, "-size", "64x48", "gradient:white-black", *gray_alpha,
+        at("gray_alpha_16_no_resolution.tif"))
+    files.append(("gray_alpha_16_no_resolution.tif", "grown"))
     run("tiffcp", "-L", at("II.tif"), at("II_no_resolution.tif"), at("two_pages.tif"))
     files.append(("two_pages.tif", "grown"))
     run("tiffcp", "-B", at("MM_no_resolution.tif"), at("MM.tif"), at("MM_no_resolution.tif"),
@@ -199,7 +210,8 @@ def judge_readable(original, written, dpi):
         if units not in ("PixelsPerInch", "PixelsPerCentimeter") or not (
                 near(float(x) * scale, dpi) and near(float(y) * scale, dpi)):
             faults.append(f"ImageMagick reads {x} {y} {units}")
-    pillow_before, pillow_after = pillow(original), pillow(written)
+    pillow_before = [] if PILLOW_CANNOT_READ in original else pillow(original)
+    pillow_after = [] if PILLOW_CANNOT_READ in original else pillow(written)
     if [(f["size"], f["mode"], f["pixels"]) for f in pillow_before] != \
             [(f["size"], f["mode"], f["pixels"]) for f in pillow_after]:
         faults.append("Pillow: frames, sizes or pixels changed")

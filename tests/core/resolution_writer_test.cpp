@@ -5,6 +5,7 @@
 #include <string>
 
 #include "image_bytes.h"
+#include "write_check.h"
 #include "written_check.h"
 
 namespace {
@@ -163,6 +164,30 @@ TEST(ResolutionWriter, AWrittenFileWritesInPlace) {
         EXPECT_TRUE(IsInPlace(again.plan)) << c.what;
         EXPECT_EQ(Written(once, again), once) << c.what;
         EXPECT_EQ(CheckWrite(once.data(), once.size(), PlanFor(once, 1200), 1200), "") << c.what;
+    }
+}
+
+// The writer's own check of an in-place write, given the bytes the plan
+// makes: it accepts them, and refuses the file as it was.
+TEST(ResolutionWriter, InPlaceWritesPassTheWritersReadBackCheck) {
+    for (const WriteCase& c : WriteCases()) {
+        if (!c.inPlace) continue;
+        for (const uint32_t dpi : {1u, 599u, MAX_WRITTEN_DPI}) {
+            SCOPED_TRACE(std::string(c.what) + " at " + std::to_string(dpi));
+            MemorySource source(c.file.data(), c.file.size());
+            const ImageHeader before = WalkImageHeader(source);
+            const ResolutionWritePlan planned = PlanResolutionWrite(source, before, dpi);
+            ASSERT_EQ(planned.refusal, WriteRefusal::None);
+            ChangeSurroundings saved;
+            ASSERT_TRUE(SaveSurroundings(source, planned.plan, saved));
+
+            const Bytes written = Written(c.file, planned);
+            MemorySource after(written.data(), written.size());
+            EXPECT_TRUE(ReadsAsPlanned(after, planned.plan, saved));
+            EXPECT_TRUE(RecordsHoldWrittenDpi(before, Walk(written), dpi));
+            EXPECT_FALSE(ReadsAsPlanned(source, planned.plan, saved));
+            EXPECT_FALSE(RecordsHoldWrittenDpi(before, before, dpi));
+        }
     }
 }
 
