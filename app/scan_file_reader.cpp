@@ -3,6 +3,7 @@
 #include <wincodec.h>
 #include <windows.h>
 
+#include "block_cache_source.h"
 #include "file_byte_source.h"
 #include "image_header.h"
 #include "ole_library.h"
@@ -109,11 +110,13 @@ ScanOutcome ReadScanFile(const CString& path) {
         }
         return OpenFailed(error);
     }
-    CFileByteSource source(file.Get());
-    if (!source.IsValid()) return OpenFailed(::GetLastError());
-    if (source.Size() == 0) return Failed(ScanFailure::Empty, 0);
+    CFileByteSource disk(file.Get());
+    if (!disk.IsValid()) return OpenFailed(::GetLastError());
+    if (disk.Size() == 0) return Failed(ScanFailure::Empty, 0);
 
-    // The four formats books are scanned to: our own walk is the whole read.
+    // The four formats books are scanned to: our own walk is the whole read,
+    // and one read of the file serves most walks.
+    BlockCacheSource source(disk);
     const ImageHeader header = WalkImageHeader(source, false);
     if (header.format != ImageFormat::Unknown && header.format != ImageFormat::BigTiff) {
         return ScanOutcomeFromHeader(header);

@@ -16,6 +16,6 @@ INT_PTR CALLBACK FloorDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARA
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
-    return static_cast<int>(DialogBoxParamW(instance, MAKEINTRESOURCEW(MAIN_DIALOG_TEMPLATE),
-                                            nullptr, FloorDialogProc, 0));
+    return static_cast<int>(
+        DialogBoxParamW(instance, MAKEINTRESOURCEW(MAIN_DIALOG_TEMPLATE), nullptr, FloorDialogProc, 0));
 }

@@ -2,8 +2,8 @@
 // Starts PROGRAM, waits until its dialog is ready for input and prints, as
 // one line of key=value pairs: the start-to-ready time, the peak working set
 // and (with --idle) the CPU time the program used while sitting idle.
-#include <psapi.h>
 #include <windows.h>
+#include <psapi.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -41,8 +41,9 @@ int wmain(int argc, wchar_t** argv) {
         std::fprintf(stderr, "usage: bench_launcher PROGRAM [--idle SECONDS]\n");
         return 2;
     }
-    const double idleSeconds =
-        (argc >= 4 && std::wcscmp(argv[2], L"--idle") == 0) ? std::wcstod(argv[3], nullptr) : 0.0;
+    const double idleSeconds = (argc >= 4 && std::wcscmp(argv[2], L"--idle") == 0)
+                                   ? std::wcstod(argv[3], nullptr)
+                                   : 0.0;
     std::wstring commandLine = L"\"" + std::wstring(argv[1]) + L"\"";
 
     LARGE_INTEGER frequency, start, ready;
@@ -63,8 +64,8 @@ int wmain(int argc, wchar_t** argv) {
         TerminateProcess(process.hProcess, 1);
         return 1;
     }
-    const double readyMs = static_cast<double>(ready.QuadPart - start.QuadPart) * 1000.0 /
-                           static_cast<double>(frequency.QuadPart);
+    const double readyMs =
+        static_cast<double>(ready.QuadPart - start.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
 
     double idleCpuMs = -1.0;
     if (idleSeconds > 0.0) {

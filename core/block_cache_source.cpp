@@ -12,17 +12,17 @@ const BlockCacheSource::Block* BlockCacheSource::BlockFor(uint64_t offset, size_
     // Aligned where that still covers the read, so that neighbouring reads
     // land in the same block; never past the file's end.
     const uint64_t size = m_file.Size();
-    uint64_t start = offset - offset % BLOCK_SIZE;
-    if (offset + length - start > BLOCK_SIZE) start = offset;
+    uint64_t start = offset - offset % kBlockSize;
+    if (offset + length - start > kBlockSize) start = offset;
     const uint64_t left = size - start;
-    const size_t blockLength = left < BLOCK_SIZE ? static_cast<size_t>(left) : BLOCK_SIZE;
+    const size_t blockLength = left < kBlockSize ? static_cast<size_t>(left) : kBlockSize;
 
     Block* block = nullptr;
-    if (m_nUsed < BLOCK_COUNT) {
+    if (m_nUsed < kBlockCount) {
         block = &m_blocks[m_nUsed++];
     } else {
         block = &m_blocks[m_nNextReplaced];
-        m_nNextReplaced = (m_nNextReplaced + 1) % BLOCK_COUNT;
+        m_nNextReplaced = (m_nNextReplaced + 1) % kBlockCount;
     }
     block->bytes.resize(blockLength);
     ++m_nFileReads;
@@ -38,7 +38,7 @@ bool BlockCacheSource::ReadAt(uint64_t offset, uint8_t* buffer, size_t length) {
     const uint64_t size = m_file.Size();
     if (offset > size || length > size - offset) return false;
     if (length == 0) return true;
-    if (length > BLOCK_SIZE) {
+    if (length > kBlockSize) {
         ++m_nFileReads;
         return m_file.ReadAt(offset, buffer, length);
     }

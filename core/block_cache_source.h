@@ -14,8 +14,8 @@ class BlockCacheSource final : public ByteSource {
    public:
     // Enough for a JPEG's or PNG's headers in one read; a TIFF's directory
     // at the file's end takes a second.
-    static constexpr size_t BLOCK_SIZE = 64 * 1024;
-    static constexpr size_t BLOCK_COUNT = 4;
+    static constexpr size_t kBlockSize = 64 * 1024;
+    static constexpr size_t kBlockCount = 4;
 
     // `file` must outlive this source.
     explicit BlockCacheSource(ByteSource& file) : m_file(file) {}
@@ -36,7 +36,7 @@ class BlockCacheSource final : public ByteSource {
     const Block* BlockFor(uint64_t offset, size_t length);
 
     ByteSource& m_file;
-    Block m_blocks[BLOCK_COUNT];
+    Block m_blocks[kBlockCount];
     size_t m_nUsed = 0;
     size_t m_nNextReplaced = 0;
     size_t m_nFileReads = 0;

@@ -23,7 +23,7 @@ Bytes Pattern(size_t size) {
 }
 
 TEST(BlockCacheSource, GivesTheFilesBytesWhereverTheReadFalls) {
-    constexpr size_t kBlock = BlockCacheSource::BLOCK_SIZE;
+    constexpr size_t kBlock = BlockCacheSource::kBlockSize;
     const Bytes file = Pattern(5 * kBlock + 123);
     CountingSource counted(file);
     BlockCacheSource source(counted);
