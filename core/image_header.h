@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "byte_source.h"
+#include "file_markers.h"
 #include "plain_array.h"
 #include "scan_reading.h"
 
@@ -27,11 +28,6 @@ enum class HeaderFault {
     None,
     Damaged,  // cut short, or a structure that contradicts itself
 };
-
-// TIFF field types the resolution records use.
-inline constexpr uint16_t TIFF_SHORT = 3;
-inline constexpr uint16_t TIFF_LONG = 4;
-inline constexpr uint16_t TIFF_RATIONAL = 5;
 
 // One directory entry the walker looked at.
 struct TiffEntry {

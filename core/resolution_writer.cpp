@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "file_markers.h"
 #include "image_header.h"
+#include "walker_bytes.h"
 
 namespace {
 
@@ -18,18 +20,6 @@ uint32_t PixelsPerMetre(uint32_t dpi) {
     constexpr uint32_t kLeastReadable = 40;
     const uint32_t rounded = (dpi * 10000u + 127u) / 254u;
     return rounded < kLeastReadable ? kLeastReadable : rounded;
-}
-
-void Put16(uint8_t* at, uint32_t value, bool bigEndian) {
-    const auto high = static_cast<uint8_t>(value >> 8);
-    const auto low = static_cast<uint8_t>(value);
-    at[0] = bigEndian ? high : low;
-    at[1] = bigEndian ? low : high;
-}
-void Put32(uint8_t* at, uint32_t value, bool bigEndian) {
-    for (unsigned i = 0; i < 4; ++i) {
-        at[bigEndian ? 3 - i : i] = static_cast<uint8_t>(value >> (8 * i));
-    }
 }
 
 // Collects the changes in any order; Finish sorts them and refuses a plan
@@ -83,11 +73,6 @@ class PlanBuilder {
 };
 
 // ---- TIFF directories (a TIFF file's pages, a JPEG's EXIF block) -----------
-
-constexpr uint16_t kXResolutionTag = 282;
-constexpr uint16_t kYResolutionTag = 283;
-constexpr uint16_t kResolutionUnitTag = 296;
-constexpr uint16_t kInches = 2;
 
 struct Span {
     uint64_t start;
@@ -159,7 +144,7 @@ bool PlanDirectoryInPlace(const TiffLayout& layout, const PlainArray<Span>& stru
                           const TiffDirectory& directory, uint32_t dpi, PlanBuilder& plan) {
     const TiffEntry* const entries[3] = {&directory.xResolution, &directory.yResolution,
                                          &directory.resolutionUnit};
-    const uint32_t values[3] = {dpi, dpi, kInches};
+    const uint32_t values[3] = {dpi, dpi, TIFF_UNIT_INCH};
     for (int i = 0; i < 3; ++i) {
         if (entries[i]->present && !PlanEntry(layout, structure, *entries[i], values[i], plan)) {
             return false;
@@ -200,7 +185,8 @@ class DirectoryAppender {
         const uint32_t rationals = relative + static_cast<uint32_t>(size) - 16;
 
         uint8_t fresh[3][12] = {};
-        const uint16_t tags[3] = {kXResolutionTag, kYResolutionTag, kResolutionUnitTag};
+        const uint16_t tags[3] = {tiff_tag::X_RESOLUTION, tiff_tag::Y_RESOLUTION,
+                                  tiff_tag::RESOLUTION_UNIT};
         for (int i = 0; i < 3; ++i) {
             Put16(fresh[i], tags[i], big);
             Put16(fresh[i] + 2, i < 2 ? TIFF_RATIONAL : TIFF_SHORT, big);
@@ -208,7 +194,7 @@ class DirectoryAppender {
         }
         Put32(fresh[0] + 8, rationals, big);
         Put32(fresh[1] + 8, rationals + 8, big);
-        Put16(fresh[2] + 8, kInches, big);
+        Put16(fresh[2] + 8, TIFF_UNIT_INCH, big);
 
         const size_t start = m_bytes.size();
         m_bytes.resize(start + size);
@@ -252,10 +238,11 @@ class DirectoryAppender {
    private:
     uint16_t Tag(size_t at) const {
         const uint8_t* p = m_table.data() + at;
-        return static_cast<uint16_t>(m_layout.bigEndian ? (p[0] << 8) | p[1] : p[0] | (p[1] << 8));
+        return m_layout.bigEndian ? Be16(p) : Le16(p);
     }
     static bool IsResolutionTag(uint16_t tag) {
-        return tag == kXResolutionTag || tag == kYResolutionTag || tag == kResolutionUnitTag;
+        return tag == tiff_tag::X_RESOLUTION || tag == tiff_tag::Y_RESOLUTION ||
+               tag == tiff_tag::RESOLUTION_UNIT;
     }
 
     ByteSource& m_file;
@@ -313,8 +300,9 @@ WriteRefusal PlanJpeg(const JpegLayout& jpeg, uint32_t dpi, PlanBuilder& plan) {
     } else {
         if (!JfifKeepsColours(jpeg)) return WriteRefusal::Unsupported;
         // JFIF 1.01, per inch, no thumbnail, right after the start of image.
-        const uint8_t segment[18] = {0xFF, 0xE0, 0, 16,   'J', 'F',  'I', 'F', 0,
-                                     1,    1,    1, high, low, high, low, 0,   0};
+        const uint8_t segment[18] = {
+            0xFF, jpeg_marker::JFIF, 0, 16, 'J', 'F', 'I', 'F', 0, 1, 1, 1, high, low, high, low, 0,
+            0};
         plan.Insert(2, segment, sizeof segment);
     }
 

@@ -14,7 +14,7 @@ enum class WriteRefusal {
     NoResolutionRecord,  // the format keeps no resolution (GIF, ICO, ...)
     Unsupported,         // a format this writer does not write (WebP, HEIF, ...)
     BigTiff,
-    NotUnderstood,       // damaged, or a structure the walker does not know
+    NotUnderstood,  // damaged, or a structure the walker does not know
 };
 
 struct ResolutionWritePlan {
