@@ -104,9 +104,11 @@ struct JpegLayout {
     uint64_t exifSegmentOffset = 0;  // the FF E1 marker of the EXIF block
     TiffLayout exif;
     PhotoshopResolution photoshop;
-    // A second JFIF header or EXIF block, or a JFIF header too short for its
-    // density: readers differ in which one they take.
+    // A second JFIF header or EXIF block: readers differ in which one they take.
     bool repeatedRecord = false;
+    // A JFIF header too short for its density: readers differ in what they
+    // make of it.
+    bool shortJfif = false;
     // What decides how a decoder takes the colours: the frame's components,
     // whether they are named 'R', 'G', 'B', and the last Adobe APP14
     // segment's colour transform (-1 when there is none).

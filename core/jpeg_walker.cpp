@@ -44,8 +44,12 @@ void ReadJfif(ByteSource& source, uint64_t at, uint16_t length, JpegLayout& jpeg
         return;
     }
     JfifRecord& jfif = jpeg.jfif;
-    if (jfif.present || length < 16 || !source.ReadAt(at + 4, data, sizeof data)) {
+    if (jfif.present) {
         jpeg.repeatedRecord = true;
+        return;
+    }
+    if (length < 16 || !source.ReadAt(at + 4, data, sizeof data)) {
+        jpeg.shortJfif = true;
         return;
     }
     jfif.present = true;

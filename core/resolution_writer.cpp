@@ -289,7 +289,9 @@ bool JfifKeepsColours(const JpegLayout& jpeg) {
 
 WriteRefusal PlanJpeg(const JpegLayout& jpeg, uint32_t dpi, PlanBuilder& plan) {
     const TiffLayout& exif = jpeg.exif;
-    if (jpeg.repeatedRecord || (exif.present && exif.damaged)) return WriteRefusal::NotUnderstood;
+    if (jpeg.repeatedRecord || jpeg.shortJfif || (exif.present && exif.damaged)) {
+        return WriteRefusal::NotUnderstood;
+    }
 
     const auto high = static_cast<uint8_t>(dpi >> 8);
     const auto low = static_cast<uint8_t>(dpi);

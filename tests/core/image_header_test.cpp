@@ -510,7 +510,7 @@ TEST(HeaderWalk, JpegLayoutTellsWhereEachRecordLives) {
 }
 
 // What a writer must know before it adds a JFIF header or trusts one.
-TEST(HeaderWalk, JpegColourMarkersAndRepeatedRecords) {
+TEST(HeaderWalk, JpegColourMarkersRepeatedAndShortRecords) {
     const Bytes jfif = JfifSegment(1, 72, 72);
     const Bytes exif = ExifSegment(TiffStream(true, {{Rational(kXResolutionTag, 72)}}));
     const struct {
@@ -520,6 +520,7 @@ TEST(HeaderWalk, JpegColourMarkersAndRepeatedRecords) {
         bool rgbIds;
         int adobeTransform;
         bool repeated;
+        bool shortJfif = false;
     } cases[] = {
         {"YCbCr frame", Jpeg({jfif, FrameSegment(64, 48)}), 3, false, -1, false},
         {"components named R, G, B", Jpeg({FrameSegment(64, 48, 0xC0, 3, true)}), 3, true, -1,
@@ -533,7 +534,10 @@ TEST(HeaderWalk, JpegColourMarkersAndRepeatedRecords) {
         {"two JFIF headers", Jpeg({jfif, jfif, FrameSegment(64, 48)}), 3, false, -1, true},
         {"JFIF header too short",
          Jpeg({JpegSegment(0xE0, {'J', 'F', 'I', 'F', 0, 1}), FrameSegment(64, 48)}), 3, false, -1,
-         true},
+         false, true},
+        {"a short JFIF header after a whole one",
+         Jpeg({jfif, JpegSegment(0xE0, {'J', 'F', 'I', 'F', 0, 1}), FrameSegment(64, 48)}), 3,
+         false, -1, true},
         {"two EXIF blocks", Jpeg({exif, exif, FrameSegment(64, 48)}), 3, false, -1, true},
         {"JFXX extension is no second header",
          Jpeg({jfif, JpegSegment(0xE0, {'J', 'F', 'X', 'X', 0, 0x10}), FrameSegment(64, 48)}), 3,
@@ -546,6 +550,7 @@ TEST(HeaderWalk, JpegColourMarkersAndRepeatedRecords) {
         EXPECT_EQ(header.jpeg.rgbComponentIds, c.rgbIds) << c.what;
         EXPECT_EQ(header.jpeg.adobeTransform, c.adobeTransform) << c.what;
         EXPECT_EQ(header.jpeg.repeatedRecord, c.repeated) << c.what;
+        EXPECT_EQ(header.jpeg.shortJfif, c.shortJfif) << c.what;
     }
 }
 
