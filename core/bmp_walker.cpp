@@ -13,6 +13,7 @@ void ReadBmp(ByteSource& source, ImageHeader& header) {
     uint32_t rows = 0;
     uint16_t bits = 0;
     uint32_t compression = 0;
+    uint32_t imageSize = 0;  // of compressed data; 0 when the header leaves it out
     if (infoSize == 12) {
         if (!source.ReadAt(kFileHeader, info, 12) || Le16(info + 8) != 1) return;
         width = Le16(info + 4);
@@ -30,6 +31,7 @@ void ReadBmp(ByteSource& source, ImageHeader& header) {
                                 : static_cast<uint32_t>(signedHeight);
         bits = Le16(info + 14);
         compression = Le32(info + 16);
+        imageSize = Le32(info + 20);
         header.bmp.xPelsOffset = kFileHeader + 24;
         header.bmp.xPelsPerMetre = static_cast<int32_t>(Le32(info + 24));
         header.bmp.yPelsPerMetre = static_cast<int32_t>(Le32(info + 28));
@@ -45,11 +47,16 @@ void ReadBmp(ByteSource& source, ImageHeader& header) {
         : plain ? (bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32)
                 : false;
     const uint64_t size = source.Size();
-    if (!bitsFit || dataOffset < kFileHeader + infoSize || dataOffset > size) return;
-    if (plain) {
-        // Uncompressed rows have a known length: a file cut short shows here.
-        const uint64_t stride = ((static_cast<uint64_t>(width) * bits + 31) / 32) * 4;
-        if (stride != 0 && rows > (size - dataOffset) / stride) return;
+    if (!bitsFit || dataOffset < kFileHeader + infoSize) return;
+    // Uncompressed rows have a known length, compressed data the length its
+    // header gives: a file cut short shows here.
+    const uint64_t stride = ((static_cast<uint64_t>(width) * bits + 31) / 32) * 4;
+    const uint64_t room = dataOffset > size ? 0 : size - dataOffset;
+    const bool cut =
+        dataOffset > size || (plain ? stride != 0 && rows > room / stride : imageSize > room);
+    if (cut) {
+        header.fault = HeaderFault::Truncated;
+        return;
     }
     header.bmp.infoSize = infoSize;
     header.storedWidth = width;

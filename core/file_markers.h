@@ -11,10 +11,14 @@ inline constexpr uint16_t TIFF_RATIONAL = 5;
 namespace tiff_tag {
 inline constexpr uint16_t IMAGE_WIDTH = 256;
 inline constexpr uint16_t IMAGE_LENGTH = 257;
+inline constexpr uint16_t STRIP_OFFSETS = 273;
 inline constexpr uint16_t ORIENTATION = 274;
+inline constexpr uint16_t STRIP_BYTE_COUNTS = 279;
 inline constexpr uint16_t X_RESOLUTION = 282;
 inline constexpr uint16_t Y_RESOLUTION = 283;
 inline constexpr uint16_t RESOLUTION_UNIT = 296;
+inline constexpr uint16_t TILE_OFFSETS = 324;
+inline constexpr uint16_t TILE_BYTE_COUNTS = 325;
 }  // namespace tiff_tag
 
 // ResolutionUnit's values.

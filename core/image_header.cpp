@@ -79,7 +79,8 @@ std::optional<Dpi> TiffDirectoryDpi(const TiffDirectory& directory) {
 ScanOutcome ScanOutcomeFromHeader(const ImageHeader& header) {
     ScanOutcome outcome;
     if (header.fault != HeaderFault::None) {
-        outcome.failure = ScanFailure::Damaged;
+        outcome.failure =
+            header.fault == HeaderFault::Truncated ? ScanFailure::Truncated : ScanFailure::Damaged;
         return outcome;
     }
     outcome.width = header.storedWidth;

@@ -26,7 +26,8 @@ enum class ImageFormat {
 // Why the walk gave no frame size.
 enum class HeaderFault {
     None,
-    Damaged,  // cut short, or a structure that contradicts itself
+    Damaged,    // a structure that contradicts itself, or a header cut short
+    Truncated,  // the header is whole but the file ends before its image does
 };
 
 // One directory entry the walker looked at.
@@ -53,6 +54,11 @@ struct TiffDirectory {
     TiffEntry yResolution;       // 283
     TiffEntry resolutionUnit;    // 296
     TiffEntry orientation;       // 274
+    // Where the image data lies: the entries only, their arrays unread.
+    TiffEntry stripOffsets;     // 273
+    TiffEntry stripByteCounts;  // 279
+    TiffEntry tileOffsets;      // 324
+    TiffEntry tileByteCounts;   // 325
 };
 
 // A TIFF stream: a whole TIFF file, or the one inside a JPEG's EXIF block.
@@ -124,6 +130,7 @@ struct PngLayout {
     uint32_t pixelsPerUnitY = 0;
     uint8_t unit = 0;
     uint64_t firstDataOffset = 0;  // the first IDAT chunk's length field
+    uint64_t endOffset = 0;        // the IEND chunk's length field
 };
 
 struct BmpLayout {

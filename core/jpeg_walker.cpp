@@ -123,6 +123,31 @@ void ReadPhotoshop(ByteSource& source, uint64_t at, uint16_t length, PhotoshopRe
     }
 }
 
+// True when an end-of-image marker lies between the first scan and the
+// file's end. Entropy-coded data never holds one, so a file cut inside its
+// image has none; bytes a camera or a copy tool put after the image (maker
+// trailers, a second image) end with one or follow one. The tail is read
+// first and the rest, backwards, only when the tail does not tell.
+bool ImageEnds(ByteSource& source, uint64_t scanOffset) {
+    constexpr uint64_t kTail = 256;
+    constexpr uint64_t kChunk = 65536;
+    PlainArray<uint8_t> buffer;
+    uint64_t end = source.Size();
+    uint64_t chunk = kTail;
+    while (end > scanOffset + 1) {
+        const uint64_t start = end - scanOffset > chunk ? end - chunk : scanOffset;
+        buffer.resize(static_cast<size_t>(end - start));
+        if (!source.ReadAt(start, buffer.data(), buffer.size())) return false;
+        for (size_t i = buffer.size() - 1; i > 0; --i) {
+            if (buffer[i] == jpeg_marker::END_OF_IMAGE && buffer[i - 1] == 0xFF) return true;
+        }
+        if (start == scanOffset) return false;
+        end = start + 1;  // a marker split between two reads
+        chunk = kChunk;
+    }
+    return false;
+}
+
 }  // namespace
 
 void ReadJpeg(ByteSource& source, ImageHeader& header) {
@@ -156,6 +181,7 @@ void ReadJpeg(ByteSource& source, ImageHeader& header) {
             if (!haveFrame) break;
             header.jpeg.scanOffset = pos;
             header.orientation = UsableOrientation(header.jpeg.exif);
+            if (!ImageEnds(source, pos)) header.fault = HeaderFault::Truncated;
             return;
         }
         if (IsFrameMarker(code)) {

@@ -7,7 +7,9 @@ namespace {
 
 // Bounds on the walks: far beyond any real file's headers, small enough that
 // a hostile file cannot keep the walker busy.
-constexpr uint32_t kMaxPngChunks = 65536;
+// A big image's data comes in many IDAT chunks: a million of libpng's 8 KiB
+// ones are 8 GiB.
+constexpr uint32_t kMaxPngChunks = 1u << 20;
 constexpr uint32_t kMaxPngChunkLength = 0x7FFFFFFF;
 
 bool IsChunkType(const uint8_t* type) {
@@ -47,25 +49,36 @@ void ReadPng(ByteSource& source, ImageHeader& header) {
         !ValidImageHeader(ihdr + 8)) {
         return;
     }
+    // The chunks' headers to IEND, seeking past their data: a file cut
+    // anywhere after its header shows here without a pixel being read.
     uint64_t pos = 8 + sizeof ihdr;
     for (uint32_t chunks = 0; chunks < kMaxPngChunks; ++chunks) {
         uint8_t chunk[8 + 9 + 4];
-        if (!source.ReadAt(pos, chunk, 8)) return;
-        const uint32_t length = Be32(chunk);
-        if (length > kMaxPngChunkLength || !IsChunkType(chunk + 4) ||
-            !Fits(pos, 12ull + length, size)) {
+        if (!source.ReadAt(pos, chunk, 8)) {
+            if (pos + 8 > size) header.fault = HeaderFault::Truncated;
             return;
         }
+        const uint32_t length = Be32(chunk);
         const uint8_t* type = chunk + 4;
-        if (std::memcmp(type, "IDAT", 4) == 0) {
-            header.png.firstDataOffset = pos;
+        if (length > kMaxPngChunkLength || !IsChunkType(type) ||
+            std::memcmp(type, "IHDR", 4) == 0) {
+            return;
+        }
+        if (!Fits(pos, 12ull + length, size)) {
+            header.fault = HeaderFault::Truncated;
+            return;
+        }
+        if (std::memcmp(type, "IEND", 4) == 0) {
+            if (header.png.firstDataOffset == 0) return;
+            header.png.endOffset = pos;
             header.storedWidth = Be32(ihdr + 8);
             header.storedHeight = Be32(ihdr + 12);
             header.fault = HeaderFault::None;
             return;
         }
-        if (std::memcmp(type, "IEND", 4) == 0 || std::memcmp(type, "IHDR", 4) == 0) return;
-        if (std::memcmp(type, "pHYs", 4) == 0) {
+        if (std::memcmp(type, "IDAT", 4) == 0) {
+            if (header.png.firstDataOffset == 0) header.png.firstDataOffset = pos;
+        } else if (std::memcmp(type, "pHYs", 4) == 0 && header.png.firstDataOffset == 0) {
             if (header.png.physOffset != 0 || length != 9 ||
                 !source.ReadAt(pos + 8, chunk + 8, 13) ||
                 Crc32(chunk + 4, 13) != Be32(chunk + 17)) {

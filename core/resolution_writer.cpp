@@ -396,6 +396,10 @@ ResolutionWritePlan PlanResolutionWrite(ByteSource& file, uint32_t dpi) {
         result.refusal = WriteRefusal::BigTiff;
         return result;
     }
+    if (header.fault == HeaderFault::Truncated) {
+        result.refusal = WriteRefusal::Truncated;
+        return result;
+    }
     const ScanOutcome outcome = ScanOutcomeFromHeader(header);
     if (dpi == 0 || dpi > MAX_WRITTEN_DPI || outcome.failure != ScanFailure::None) {
         result.refusal = WriteRefusal::NotUnderstood;

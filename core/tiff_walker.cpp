@@ -49,7 +49,52 @@ class TiffReader {
         return true;
     }
 
+    // True when the directory's strips or tiles end past the stream's end.
+    // Their arrays are read while `budget` lasts; arrays that cannot be
+    // followed with certainty give no verdict.
+    bool DataCut(const TiffDirectory& directory, uint64_t& budget) {
+        const bool tiled = directory.tileOffsets.present;
+        const TiffEntry& offsets = tiled ? directory.tileOffsets : directory.stripOffsets;
+        const TiffEntry& lengths = tiled ? directory.tileByteCounts : directory.stripByteCounts;
+        if (!offsets.present || !lengths.present || offsets.count != lengths.count) return false;
+        PlainArray<uint8_t> offsetBytes;
+        PlainArray<uint8_t> lengthBytes;
+        const ArrayRead offsetRead = ReadArray(offsets, budget, offsetBytes);
+        const ArrayRead lengthRead = ReadArray(lengths, budget, lengthBytes);
+        if (offsetRead == ArrayRead::Cut || lengthRead == ArrayRead::Cut) return true;
+        if (offsetRead != ArrayRead::Read || lengthRead != ArrayRead::Read) return false;
+        for (uint32_t i = 0; i < offsets.count; ++i) {
+            const uint64_t start = m_layout.base + Element(offsets, offsetBytes, i);
+            if (!Fits(start, Element(lengths, lengthBytes, i), m_layout.limit)) return true;
+        }
+        return false;
+    }
+
    private:
+    enum class ArrayRead { Read, Cut, Unknown };
+
+    // A SHORT or LONG array: in the entry when it fits in four bytes, else
+    // where the entry points.
+    ArrayRead ReadArray(const TiffEntry& entry, uint64_t& budget, PlainArray<uint8_t>& out) {
+        if (entry.type != TIFF_SHORT && entry.type != TIFF_LONG) return ArrayRead::Unknown;
+        const uint64_t length = uint64_t{entry.count} * (entry.type == TIFF_SHORT ? 2 : 4);
+        uint64_t at = entry.valueOffset;
+        if (length > 4) {
+            uint8_t pointer[4];
+            if (!m_source.ReadAt(entry.valueOffset, pointer, 4)) return ArrayRead::Unknown;
+            at = m_layout.base + U32(pointer);
+            if (!Fits(at, length, m_layout.limit)) return ArrayRead::Cut;
+        }
+        if (length > budget) return ArrayRead::Unknown;
+        budget -= length;
+        out.resize(static_cast<size_t>(length));
+        return m_source.ReadAt(at, out.data(), out.size()) ? ArrayRead::Read : ArrayRead::Unknown;
+    }
+
+    uint32_t Element(const TiffEntry& entry, const PlainArray<uint8_t>& bytes, uint32_t i) const {
+        return entry.type == TIFF_SHORT ? U16(bytes.data() + 2u * i) : U32(bytes.data() + 4u * i);
+    }
+
     static TiffEntry* FieldFor(TiffDirectory& directory, uint16_t tag) {
         switch (tag) {
             case tiff_tag::IMAGE_WIDTH: return &directory.width;
@@ -58,6 +103,10 @@ class TiffReader {
             case tiff_tag::X_RESOLUTION: return &directory.xResolution;
             case tiff_tag::Y_RESOLUTION: return &directory.yResolution;
             case tiff_tag::RESOLUTION_UNIT: return &directory.resolutionUnit;
+            case tiff_tag::STRIP_OFFSETS: return &directory.stripOffsets;
+            case tiff_tag::STRIP_BYTE_COUNTS: return &directory.stripByteCounts;
+            case tiff_tag::TILE_OFFSETS: return &directory.tileOffsets;
+            case tiff_tag::TILE_BYTE_COUNTS: return &directory.tileByteCounts;
             default: return nullptr;
         }
     }
@@ -180,4 +229,13 @@ void ReadTiffFile(ByteSource& source, bool everyPage, ImageHeader& header) {
     header.storedWidth = static_cast<uint32_t>(first.width.value);
     header.storedHeight = static_cast<uint32_t>(first.height.value);
     header.orientation = UsableOrientation(header.tiff);
+    // Each array is read once at most: together no more than the file holds.
+    uint64_t budget = source.Size();
+    TiffReader reader(source, header.tiff);
+    for (const TiffDirectory& directory : header.tiff.directories) {
+        if (reader.DataCut(directory, budget)) {
+            header.fault = HeaderFault::Truncated;
+            return;
+        }
+    }
 }

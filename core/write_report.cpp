@@ -50,6 +50,7 @@ WriteReason ReasonFromRefusal(WriteRefusal refusal) {
         case WriteRefusal::NoResolutionRecord: return WriteReason::NoResolutionRecord;
         case WriteRefusal::Unsupported: return WriteReason::Unsupported;
         case WriteRefusal::BigTiff: return WriteReason::BigTiff;
+        case WriteRefusal::Truncated: return WriteReason::Truncated;
         case WriteRefusal::NotUnderstood: break;
     }
     return WriteReason::NotUnderstood;
@@ -94,6 +95,7 @@ Text16 WriteReasonText(const WriteOutcome& outcome) {
         case WriteReason::AccessDenied: return u"没有写入这个文件的权限";
         case WriteReason::DiskFull: return u"磁盘空间不足";
         case WriteReason::VerifyFailed: return u"写入后复查未通过";
+        case WriteReason::Truncated: return TruncatedFileText();
         case WriteReason::Written:
         case WriteReason::Other: break;
     }

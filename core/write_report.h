@@ -39,6 +39,7 @@ enum class WriteReason {
     AccessDenied,
     DiskFull,
     VerifyFailed,  // the file read back after writing did not show the new DPI
+    Truncated,     // the file ends before its image does
     Other,
 };
 

@@ -75,6 +75,10 @@ inline constexpr uint16_t kOrientationTag = 274;
 inline constexpr uint16_t kXResolutionTag = 282;
 inline constexpr uint16_t kYResolutionTag = 283;
 inline constexpr uint16_t kResolutionUnitTag = 296;
+inline constexpr uint16_t kStripOffsetsTag = 273;
+inline constexpr uint16_t kStripByteCountsTag = 279;
+inline constexpr uint16_t kTileOffsetsTag = 324;
+inline constexpr uint16_t kTileByteCountsTag = 325;
 
 using TiffPage = std::vector<TiffField>;
 

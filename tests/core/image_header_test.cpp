@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <optional>
 #include <string>
 
@@ -33,6 +34,20 @@ struct ReadCase {
 
 Bytes ExifTiff(bool bigEndian, const TiffPage& ifd0) {
     return TiffStream(bigEndian, {ifd0});
+}
+
+// A 64 × 3 page at 300 DPI whose three strips are listed in the 64 bytes
+// after the header: their offsets at 8, their lengths at 20.
+Bytes StripTiff(const std::array<uint32_t, 3>& offsets, const std::array<uint32_t, 3>& lengths) {
+    TiffPage page = ScanPage(64, 3, 300);
+    page.push_back({kStripOffsetsTag, TIFF_LONG, 3, 8, 0});
+    page.push_back({kStripByteCountsTag, TIFF_LONG, 3, 20, 0});
+    Bytes file = TiffStream(false, {page}, 64);
+    for (size_t i = 0; i < 3; ++i) {
+        Put32(file, 8 + 4 * i, offsets[i], false);
+        Put32(file, 20 + 4 * i, lengths[i], false);
+    }
+    return file;
 }
 
 std::vector<ReadCase> ReadCases() {
@@ -215,7 +230,7 @@ std::vector<ReadCase> ReadCases() {
              file.resize(8 + 25 + 10);
              return file;
          }(),
-         ImageFormat::Png, ScanFailure::Damaged, 0, 0, std::nullopt},
+         ImageFormat::Png, ScanFailure::Truncated, 0, 0, std::nullopt},
         {"PNG header with a bad CRC",
          [] {
              Bytes file = Png({IhdrChunk(300, 200)});
@@ -339,7 +354,7 @@ std::vector<ReadCase> ReadCases() {
              file.resize(file.size() - 1);
              return file;
          }(),
-         ImageFormat::Bmp, ScanFailure::Damaged, 0, 0, std::nullopt},
+         ImageFormat::Bmp, ScanFailure::Truncated, 0, 0, std::nullopt},
         {"BMP cut inside its header",
          [] {
              Bytes file = Bmp(30, 20, 11811, 11811);
@@ -367,7 +382,72 @@ std::vector<ReadCase> ReadCases() {
              Put32(file, 10, 900000, false);
              return file;
          }(),
-         ImageFormat::Bmp, ScanFailure::Damaged, 0, 0, std::nullopt},
+         ImageFormat::Bmp, ScanFailure::Truncated, 0, 0, std::nullopt},
+
+        // Cut files, and what may follow a whole image.
+        {"JPEG cut inside its image",
+         [&] {
+             Bytes file = Jpeg({JfifSegment(1, 300, 300), frame});
+             file.resize(file.size() - 2);
+             return file;
+         }(),
+         ImageFormat::Jpeg, ScanFailure::Truncated, 0, 0, std::nullopt},
+        {"JPEG cut inside its image, an end marker in its EXIF block",
+         [&] {
+             Bytes tiff = ExifTiff(false, exif300);
+             tiff.insert(tiff.end(), {0xFF, 0xD8, 0xFF, 0xD9});  // a thumbnail's markers
+             Bytes file = Jpeg({ExifSegment(tiff), frame});
+             file.resize(file.size() - 2);
+             return file;
+         }(),
+         ImageFormat::Jpeg, ScanFailure::Truncated, 0, 0, std::nullopt},
+        {"JPEG with a line of text after its image",
+         Join({Jpeg({JfifSegment(1, 300, 300), frame}), {'p', 'a', 'g', 'e', ' ', '7', '\n'}}),
+         ImageFormat::Jpeg, ScanFailure::None, 2480, 3508, Dpi{300, 300}},
+        {"JPEG with a second image after its own",
+         Join({Jpeg({JfifSegment(1, 300, 300), frame}), Jpeg({FrameSegment(160, 120)})}),
+         ImageFormat::Jpeg, ScanFailure::None, 2480, 3508, Dpi{300, 300}},
+        {"JPEG with a maker trailer of 100 KiB after its image",
+         Join({Jpeg({JfifSegment(1, 300, 300), frame}), Bytes(100 * 1024, 0x20)}),
+         ImageFormat::Jpeg, ScanFailure::None, 2480, 3508, Dpi{300, 300}},
+        {"PNG cut inside its data",
+         [] {
+             Bytes file = Png({IhdrChunk(300, 200)});
+             file.resize(file.size() - 12 - 3);
+             return file;
+         }(),
+         ImageFormat::Png, ScanFailure::Truncated, 0, 0, std::nullopt},
+        {"PNG cut before its end", Join({kPngSignature, IhdrChunk(300, 200), DataChunk()}),
+         ImageFormat::Png, ScanFailure::Truncated, 0, 0, std::nullopt},
+        {"PNG with bytes after its end", Join({Png({IhdrChunk(300, 200)}), Bytes(40, 0)}),
+         ImageFormat::Png, ScanFailure::None, 300, 200, std::nullopt},
+        {"TIFF whose last strip ends past the file", StripTiff({40, 50, 60}, {10, 10, 200}),
+         ImageFormat::Tiff, ScanFailure::Truncated, 0, 0, std::nullopt},
+        {"TIFF whose strips end at the file's end", StripTiff({40, 50, 60}, {10, 10, 4}),
+         ImageFormat::Tiff, ScanFailure::None, 64, 3, Dpi{300, 300}},
+        {"TIFF of one strip past the file",
+         TiffStream(false, {{Short(kWidthTag, 64), Short(kHeightTag, 3), Long(kStripOffsetsTag, 8),
+                             Long(kStripByteCountsTag, 192)}}),
+         ImageFormat::Tiff, ScanFailure::Truncated, 0, 0, std::nullopt},
+        {"TIFF whose tiles end past the file",
+         TiffStream(true, {{Short(kWidthTag, 64), Short(kHeightTag, 3), Long(kTileOffsetsTag, 8),
+                            Long(kTileByteCountsTag, 1 << 20)}}),
+         ImageFormat::Tiff, ScanFailure::Truncated, 0, 0, std::nullopt},
+        {"TIFF whose strip list lies past the file",
+         TiffStream(false, {{Short(kWidthTag, 64),
+                             Short(kHeightTag, 3),
+                             {kStripOffsetsTag, TIFF_LONG, 3, 5000, 0},
+                             {kStripByteCountsTag, TIFF_LONG, 3, 5012, 0}}}),
+         ImageFormat::Tiff, ScanFailure::Truncated, 0, 0, std::nullopt},
+        {"BMP whose compressed data ends past the file",
+         [] {
+             Bytes file = Bmp(30, 20, 0, 0);
+             Put32(file, 30, 1, false);  // RLE8
+             Put16(file, 28, 8, false);
+             Put32(file, 34, static_cast<uint32_t>(file.size()), false);
+             return file;
+         }(),
+         ImageFormat::Bmp, ScanFailure::Truncated, 0, 0, std::nullopt},
 
         // Not one of the four: for the codec.
         {"GIF",

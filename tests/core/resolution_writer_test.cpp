@@ -354,7 +354,16 @@ std::vector<RefusalCase> RefusalCases() {
              file.resize(file.size() - 1);
              return file;
          }(),
-         WriteRefusal::NotUnderstood},
+         WriteRefusal::Truncated},
+        {"JPEG cut inside its image",
+         [&] {
+             Bytes file = Jpeg({jfif, frame});
+             file.resize(file.size() - 2);
+             return file;
+         }(),
+         WriteRefusal::Truncated},
+        {"PNG cut before its end", Join({kPngSignature, IhdrChunk(3, 2), DataChunk()}),
+         WriteRefusal::Truncated},
     };
 }
 
