@@ -124,8 +124,9 @@ struct JpegLayout {
 };
 
 struct PngLayout {
-    uint64_t physOffset = 0;   // the pHYs chunk's length field; 0 when absent
-    bool physDamaged = false;  // a pHYs of the wrong length or with a bad CRC
+    uint64_t physOffset =
+        0;  // the pHYs chunk's length field, before or after the data; 0 when absent
+    bool physDamaged = false;  // a pHYs of the wrong length or with a bad CRC, or a second one
     uint32_t pixelsPerUnitX = 0;
     uint32_t pixelsPerUnitY = 0;
     uint8_t unit = 0;

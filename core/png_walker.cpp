@@ -78,7 +78,9 @@ void ReadPng(ByteSource& source, ImageHeader& header) {
         }
         if (std::memcmp(type, "IDAT", 4) == 0) {
             if (header.png.firstDataOffset == 0) header.png.firstDataOffset = pos;
-        } else if (std::memcmp(type, "pHYs", 4) == 0 && header.png.firstDataOffset == 0) {
+        } else if (std::memcmp(type, "pHYs", 4) == 0) {
+            // Old writers put it after the data; one of them counts, two
+            // are not understood.
             if (header.png.physOffset != 0 || length != 9 ||
                 !source.ReadAt(pos + 8, chunk + 8, 13) ||
                 Crc32(chunk + 4, 13) != Be32(chunk + 17)) {

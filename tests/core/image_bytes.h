@@ -243,6 +243,17 @@ inline Bytes Png(std::initializer_list<Bytes> chunks) {
     return out;
 }
 
+// A PNG whose pHYs follows its data, right before IEND.
+inline Bytes LatePhysPng(uint32_t perMetre, std::initializer_list<Bytes> beforeData = {}) {
+    Bytes file = kPngSignature;
+    Append(file, IhdrChunk(300, 200));
+    for (const Bytes& chunk : beforeData) Append(file, chunk);
+    Append(file, DataChunk());
+    Append(file, PhysChunk(perMetre, perMetre));
+    Append(file, PngChunk("IEND", {}));
+    return file;
+}
+
 // ---- BMP ----
 
 // A bottom-up (or, with a negative height, top-down) 24-bit BMP with its

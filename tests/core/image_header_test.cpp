@@ -212,13 +212,9 @@ std::vector<ReadCase> ReadCases() {
         {"PNG pHYs of the wrong length",
          Png({IhdrChunk(300, 200), PngChunk("pHYs", {0, 0, 0x2E, 0x23, 0, 0, 0x2E, 0x23})}),
          ImageFormat::Png, ScanFailure::None, 300, 200, std::nullopt},
-        {"PNG pHYs after the data (too late to count)",
-         [] {
-             Bytes file = Png({IhdrChunk(300, 200)});
-             Bytes phys = PhysChunk(11811, 11811);
-             file.insert(file.end() - 12, phys.begin(), phys.end());
-             return file;
-         }(),
+        {"PNG pHYs after the data, as old writers put it", LatePhysPng(11811), ImageFormat::Png,
+         ScanFailure::None, 300, 200, Dpi{kPngDpi300, kPngDpi300}},
+        {"PNG pHYs before and after the data", LatePhysPng(11811, {PhysChunk(2835, 2835)}),
          ImageFormat::Png, ScanFailure::None, 300, 200, std::nullopt},
         {"PNG claiming 100000 square", Png({IhdrChunk(100000, 100000)}), ImageFormat::Png,
          ScanFailure::SizeOutOfRange, 100000, 100000, std::nullopt},

@@ -107,6 +107,7 @@ std::vector<WriteCase> WriteCases() {
          true},
         {"16-bit PNG without pHYs", Png({IhdrChunk(300, 200, 16, 2), TextChunk()}), 300, 200,
          false},
+        {"PNG with its pHYs after the data", LatePhysPng(2835), 300, 200, true},
         {"16-bit grey PNG with pHYs", Png({IhdrChunk(300, 200, 16, 0), PhysChunk(3780, 3780)}), 300,
          200, true},
         // TIFF
@@ -348,6 +349,8 @@ std::vector<RefusalCase> RefusalCases() {
          WriteRefusal::NotUnderstood},
         {"TIFF without a width", TiffStream(false, {{Short(kHeightTag, 9)}}),
          WriteRefusal::NotUnderstood},
+        {"PNG with a pHYs before and one after the data",
+         LatePhysPng(2835, {PhysChunk(2835, 2835)}), WriteRefusal::NotUnderstood},
         {"BMP cut short",
          [] {
              Bytes file = Bmp(30, 20, 2835, 2835);

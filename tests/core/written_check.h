@@ -139,6 +139,13 @@ inline std::string CheckLayout(const ImageHeader& before, const ImageHeader& aft
     return "written file is not of a written format";
 }
 
+// A change of a PNG's pHYs that follows the data: its data and CRC.
+inline bool InLatePhys(const ImageHeader& header, const ByteChange& change) {
+    const uint64_t phys = header.png.physOffset;
+    return header.format == ImageFormat::Png && phys > header.png.firstDataOffset &&
+           change.offset >= phys + 8 && change.offset + change.removed <= phys + 8 + 9 + 4;
+}
+
 // Where a format's image data begins, as far as a write may reach; a TIFF's
 // directories and values may lie anywhere.
 inline uint64_t HeadersEnd(const ImageHeader& header) {
@@ -201,7 +208,9 @@ inline std::string CheckWrite(const uint8_t* original, size_t size,
     }
     const uint64_t headersEnd = HeadersEnd(before);
     for (const ByteChange& change : plan.changes) {
-        if (change.offset + change.removed > headersEnd) return "a change reaches the image data";
+        if (change.offset + change.removed > headersEnd && !InLatePhys(before, change)) {
+            return "a change reaches the image data";
+        }
     }
     const double tolerance = dpi == 1 ? kLeastPerMetreTolerance : kPerMetreTolerance;
     if (!outcome.recorded || !Near(outcome.recorded->x, dpi, tolerance) ||
