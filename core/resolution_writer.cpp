@@ -114,9 +114,9 @@ bool DirectoryUsable(const TiffDirectory& directory) {
            ResolutionUsable(directory.resolutionUnit);
 }
 
-bool HasAllRecords(const TiffDirectory& directory) {
-    return directory.xResolution.present && directory.yResolution.present &&
-           directory.resolutionUnit.present;
+// X and Y are there: a missing unit means inches, and stays missing.
+bool HasBothValues(const TiffDirectory& directory) {
+    return directory.xResolution.present && directory.yResolution.present;
 }
 
 // One present, usable entry set to `value` where it stands: a RATIONAL's
@@ -263,7 +263,7 @@ WriteRefusal PlanTiff(ByteSource& file, const TiffLayout& layout, uint32_t dpi, 
     for (const TiffDirectory& directory : layout.directories) {
         if (!DirectoryUsable(directory)) return WriteRefusal::NotUnderstood;
         bool planned = false;
-        if (HasAllRecords(directory)) {
+        if (HasBothValues(directory)) {
             planned = PlanDirectoryInPlace(layout, structure, directory, dpi, plan);
             copiedBefore = false;
         } else {

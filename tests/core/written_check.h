@@ -81,9 +81,15 @@ inline std::string CheckTiff(const TiffLayout& before, const TiffLayout& after, 
             }
         }
         if (everyRecordAdded) {
+            // A unit is added with the values; where X and Y were there
+            // without one, inches stay implied.
+            const bool unitImplied =
+                old.xResolution.present && old.yResolution.present && !old.resolutionUnit.present;
+            if (now.resolutionUnit.present == unitImplied) {
+                return "directory " + std::to_string(i) + " gained or lost its unit";
+            }
             const std::optional<Dpi> recorded = TiffDirectoryDpi(now);
-            if (!now.resolutionUnit.present || !recorded || recorded->x != dpi ||
-                recorded->y != dpi) {
+            if (!recorded || recorded->x != dpi || recorded->y != dpi) {
                 return "directory " + std::to_string(i) + " does not record the DPI";
             }
             if (now.entryCount < old.entryCount) {
