@@ -79,9 +79,11 @@ WriteOutcome WriteInPlace(const CString& path, CFileHandle& file, ByteSource& so
     const DWORD error = WriteChanges(file.Get(), plan, plan.pool.data(), true);
     const bool accepted = error == 0 && check.Accepts(path);
     if (!accepted) {
-        // Only resolution bytes were touched; put the old ones back.
-        WriteChanges(file.Get(), plan, old.data(), false);
+        // Only resolution bytes were touched; put the old ones back. When
+        // that fails too the file is partly changed, which is said as such.
+        const DWORD undoError = WriteChanges(file.Get(), plan, old.data(), false);
         file.Close();
+        if (undoError != 0) return Failed(WriteReason::UndoFailed, undoError);
         return error != 0 ? FailedWith(error) : Failed(WriteReason::VerifyFailed);
     }
     file.Close();

@@ -23,6 +23,7 @@ inline constexpr uint16_t TILE_BYTE_COUNTS = 325;
 
 // ResolutionUnit's values.
 inline constexpr uint16_t TIFF_UNIT_INCH = 2;
+inline constexpr uint16_t TIFF_UNIT_CENTIMETRE = 3;
 
 namespace jpeg_marker {
 inline constexpr uint8_t TEMPORARY = 0x01;  // TEM: no length follows

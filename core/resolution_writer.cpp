@@ -119,16 +119,17 @@ bool HasBothValues(const TiffDirectory& directory) {
     return directory.xResolution.present && directory.yResolution.present;
 }
 
-// One present, usable entry set to `value` where it stands: a RATIONAL's
-// eight bytes out of line as value/1, a SHORT or LONG in the entry itself.
+// One present, usable entry set to `value` / `denominator` where it
+// stands: a RATIONAL's eight bytes out of line, a SHORT or LONG (whose
+// denominator is 1) in the entry itself.
 bool PlanEntry(const TiffLayout& layout, const PlainArray<Span>& structure, const TiffEntry& entry,
-               uint32_t value, PlanBuilder& plan) {
+               uint32_t value, PlanBuilder& plan, uint32_t denominator = 1) {
     uint8_t bytes[8];
     const bool big = layout.bigEndian;
     if (entry.type == TIFF_RATIONAL) {
         if (!OutsideStructure(structure, entry.valueOffset, entry.valueOffset + 8)) return false;
         Put32(bytes, value, big);
-        Put32(bytes + 4, 1, big);
+        Put32(bytes + 4, denominator, big);
         plan.Replace(entry.valueOffset, bytes, 8);
     } else if (entry.type == TIFF_SHORT) {
         Put16(bytes, value, big);
@@ -140,15 +141,31 @@ bool PlanEntry(const TiffLayout& layout, const PlainArray<Span>& structure, cons
     return true;
 }
 
+bool IsRational(const TiffEntry& entry) {
+    return !entry.present || entry.type == TIFF_RATIONAL;
+}
+
+// The unit entry and the values lie apart in the file. Where the unit is
+// inches or (with rational values) centimetres it stays, and the values are
+// written in it: a write cut between two entries then leaves each reading
+// its old value or its new one, never an old number in a new unit. Any
+// other unit becomes inches.
 bool PlanDirectoryInPlace(const TiffLayout& layout, const PlainArray<Span>& structure,
                           const TiffDirectory& directory, uint32_t dpi, PlanBuilder& plan) {
-    const TiffEntry* const entries[3] = {&directory.xResolution, &directory.yResolution,
-                                         &directory.resolutionUnit};
-    const uint32_t values[3] = {dpi, dpi, TIFF_UNIT_INCH};
-    for (int i = 0; i < 3; ++i) {
-        if (entries[i]->present && !PlanEntry(layout, structure, *entries[i], values[i], plan)) {
+    const TiffEntry& unit = directory.resolutionUnit;
+    const bool inCentimetres = unit.present && unit.value == TIFF_UNIT_CENTIMETRE &&
+                               IsRational(directory.xResolution) &&
+                               IsRational(directory.yResolution);
+    // dpi / 2.54 exactly.
+    const uint32_t numerator = inCentimetres ? dpi * 50 : dpi;
+    const uint32_t denominator = inCentimetres ? 127 : 1;
+    for (const TiffEntry* value : {&directory.xResolution, &directory.yResolution}) {
+        if (value->present && !PlanEntry(layout, structure, *value, numerator, plan, denominator)) {
             return false;
         }
+    }
+    if (unit.present && !inCentimetres && unit.value != TIFF_UNIT_INCH) {
+        return PlanEntry(layout, structure, unit, TIFF_UNIT_INCH, plan);
     }
     return true;
 }

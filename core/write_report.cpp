@@ -96,6 +96,9 @@ Text16 WriteReasonText(const WriteOutcome& outcome) {
         case WriteReason::DiskFull: return u"磁盘空间不足";
         case WriteReason::VerifyFailed: return u"写入后复查未通过";
         case WriteReason::Truncated: return TruncatedFileText();
+        case WriteReason::UndoFailed:
+            return u"文件已部分改动，未能恢复原样（错误代码 " + ErrorCodeText(outcome.errorCode) +
+                   u"）";
         case WriteReason::Written:
         case WriteReason::Other: break;
     }
@@ -104,6 +107,8 @@ Text16 WriteReasonText(const WriteOutcome& outcome) {
 
 Text16 WriteStatusCell(const WriteOutcome& outcome, uint32_t dpi) {
     if (outcome.reason == WriteReason::Written) return u"已写入 " + UIntToText(dpi) + u" DPI";
+    if (outcome.reason == WriteReason::UndoFailed)
+        return u"写入未完成：" + WriteReasonText(outcome);
     return u"未写入：" + WriteReasonText(outcome);
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <optional>
 #include <string>
 
 #include "image_bytes.h"
@@ -66,6 +68,13 @@ std::vector<WriteCase> WriteCases() {
                               Long(kResolutionUnitTag, 3)}),
                frame}),
          2480, 3508, true},
+        {"EXIF in centimetres keeps them",
+         Jpeg({JfifSegment(1, 72, 72),
+               ExifOf(true,
+                      {Rational(kXResolutionTag, 7740457, 65536),
+                       Rational(kYResolutionTag, 7740457, 65536), Short(kResolutionUnitTag, 3)}),
+               frame}),
+         2480, 3508, true},
         {"EXIF with only a unit", Jpeg({ExifOf(true, {Short(kResolutionUnitTag, 3)}), frame}), 2480,
          3508, false},
         {"EXIF rationals shared by X and Y",
@@ -124,6 +133,15 @@ std::vector<WriteCase> WriteCases() {
                             {Short(kWidthTag, 7), Short(kHeightTag, 9), Long(kXResolutionTag, 72),
                              Long(kYResolutionTag, 72)}}),
          640, 480, true},
+        {"TIFF in centimetres keeps them",
+         TiffStream(false,
+                    {{Short(kWidthTag, 7), Short(kHeightTag, 9), Rational(kXResolutionTag, 118),
+                      Rational(kYResolutionTag, 118), Short(kResolutionUnitTag, 3)}}),
+         7, 9, true},
+        {"TIFF without an absolute unit gets inches",
+         TiffStream(true, {{Short(kWidthTag, 7), Short(kHeightTag, 9), Rational(kXResolutionTag, 1),
+                            Rational(kYResolutionTag, 1), Short(kResolutionUnitTag, 1)}}),
+         7, 9, true},
         {"TIFF with whole-number records",
          TiffStream(false, {{Long(kWidthTag, 7), Long(kHeightTag, 9), Short(kXResolutionTag, 96),
                              Long(kYResolutionTag, 96), Short(kResolutionUnitTag, 3)}}),
@@ -169,6 +187,51 @@ TEST(ResolutionWriter, AWrittenFileWritesInPlace) {
         EXPECT_TRUE(IsInPlace(again.plan)) << c.what;
         EXPECT_EQ(Written(once, again), once) << c.what;
         EXPECT_EQ(CheckWrite(once.data(), once.size(), PlanFor(once, 1200), 1200), "") << c.what;
+    }
+}
+
+// A write cut after any of its changes (a crash, a pulled drive) leaves
+// each record reading its old DPI or its new one, never an old number in a
+// new unit. X and Y may then disagree, which the reading reports.
+TEST(ResolutionWriter, AWriteCutBetweenChangesLeavesEachRecordOldOrNew) {
+    const TiffPage centimetres = {Short(kWidthTag, 7), Short(kHeightTag, 9),
+                                  Rational(kXResolutionTag, 118), Rational(kYResolutionTag, 118),
+                                  Short(kResolutionUnitTag, 3)};
+    const struct {
+        const char* what;
+        Bytes file;
+        double oldDpi;
+    } cases[] = {
+        {"TIFF in centimetres", TiffStream(false, {centimetres}), 118 * 2.54},
+        {"two pages in centimetres, big-endian", TiffStream(true, {centimetres, centimetres}),
+         118 * 2.54},
+        {"TIFF in inches", TiffStream(false, {ScanPage(7, 9, 72)}), 72},
+        {"EXIF in centimetres beside JFIF",
+         Jpeg({JfifSegment(2, 118, 118), ExifOf(false, centimetres), FrameSegment(7, 9)}),
+         118 * 2.54},
+    };
+    for (const auto& c : cases) {
+        const ResolutionWritePlan planned = PlanFor(c.file, 300);
+        ASSERT_EQ(planned.refusal, WriteRefusal::None) << c.what;
+        for (size_t done = 0; done <= planned.plan.changes.size(); ++done) {
+            ResolutionWritePlan cut = planned;
+            cut.plan.changes.resize(done);
+            const Bytes file = Written(c.file, cut);
+            const ImageHeader header = Walk(file);
+            ASSERT_EQ(header.fault, HeaderFault::None) << c.what;
+            const TiffLayout& tiff =
+                header.format == ImageFormat::Jpeg ? header.jpeg.exif : header.tiff;
+            for (const TiffDirectory& directory : tiff.directories) {
+                const DensityUnit unit =
+                    TiffDensityUnit(static_cast<uint32_t>(directory.resolutionUnit.value));
+                for (const TiffEntry* value : {&directory.xResolution, &directory.yResolution}) {
+                    const std::optional<double> dpi = DensityToDpi(value->value, unit);
+                    ASSERT_TRUE(dpi) << c.what << " after " << done << " changes";
+                    EXPECT_TRUE(std::fabs(*dpi - c.oldDpi) < 1e-9 || std::fabs(*dpi - 300) < 1e-9)
+                        << c.what << " after " << done << " changes: " << *dpi;
+                }
+            }
+        }
     }
 }
 

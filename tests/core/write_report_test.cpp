@@ -86,6 +86,8 @@ TEST(WriteStatus, EachReasonHasItsOwnText) {
         {WriteReason::DiskFull, 112, u"未写入：磁盘空间不足"},
         {WriteReason::VerifyFailed, 0, u"未写入：写入后复查未通过"},
         {WriteReason::Truncated, 0, u"未写入：文件不完整"},
+        {WriteReason::UndoFailed, 112,
+         u"写入未完成：文件已部分改动，未能恢复原样（错误代码 0x00000070）"},
         {WriteReason::Other, 1117, u"未写入：写入时出错（错误代码 0x0000045D）"},
         {WriteReason::Other, 0x80070070u, u"未写入：写入时出错（错误代码 0x80070070）"},
     };

@@ -65,12 +65,25 @@ inline std::string CheckTiff(const TiffLayout& before, const TiffLayout& after, 
     for (size_t i = 0; i < checked; ++i) {
         const TiffDirectory& old = before.directories[i];
         const TiffDirectory& now = after.directories[i];
-        std::string fault = CheckEntry(old.xResolution, now.xResolution, dpi, "XResolution");
+        // Centimetres stay where the values can hold dpi / 2.54; the
+        // values are then written in them.
+        const auto rational = [](const TiffEntry& e) {
+            return !e.present || e.type == TIFF_RATIONAL;
+        };
+        // A TIFF page without X or Y is copied with all three records anew.
+        const bool inPlace =
+            !everyRecordAdded || (old.xResolution.present && old.yResolution.present);
+        const bool keptCentimetres = inPlace && old.resolutionUnit.present &&
+                                     old.resolutionUnit.value == 3 && rational(old.xResolution) &&
+                                     rational(old.yResolution);
+        const double value = keptCentimetres ? static_cast<double>(dpi * 50) / 127.0 : dpi;
+        std::string fault = CheckEntry(old.xResolution, now.xResolution, value, "XResolution");
         if (fault.empty()) {
-            fault = CheckEntry(old.yResolution, now.yResolution, dpi, "YResolution");
+            fault = CheckEntry(old.yResolution, now.yResolution, value, "YResolution");
         }
         if (fault.empty()) {
-            fault = CheckEntry(old.resolutionUnit, now.resolutionUnit, 2, "ResolutionUnit");
+            fault = CheckEntry(old.resolutionUnit, now.resolutionUnit, keptCentimetres ? 3 : 2,
+                               "ResolutionUnit");
         }
         if (!fault.empty()) return fault + " in directory " + std::to_string(i);
         const TiffEntry* sides[2][2] = {{&old.width, &now.width}, {&old.height, &now.height}};
@@ -89,7 +102,7 @@ inline std::string CheckTiff(const TiffLayout& before, const TiffLayout& after, 
                 return "directory " + std::to_string(i) + " gained or lost its unit";
             }
             const std::optional<Dpi> recorded = TiffDirectoryDpi(now);
-            if (!recorded || recorded->x != dpi || recorded->y != dpi) {
+            if (!recorded || !Near(recorded->x, dpi, 1e-9) || !Near(recorded->y, dpi, 1e-9)) {
                 return "directory " + std::to_string(i) + " does not record the DPI";
             }
             if (now.entryCount < old.entryCount) {
