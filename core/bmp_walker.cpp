@@ -19,8 +19,9 @@ void ReadBmp(ByteSource& source, ImageHeader& header) {
         width = Le16(info + 4);
         rows = Le16(info + 6);
         bits = Le16(info + 10);
-    } else if (infoSize == 40 || infoSize == 52 || infoSize == 56 || infoSize == 108 ||
-               infoSize == 124) {
+    } else if (infoSize == 40 || infoSize == 52 || infoSize == 56 || infoSize == 64 ||
+               infoSize == 108 || infoSize == 124) {
+        // OS/2 2.x's 64-byte header begins as the 40-byte one does.
         if (!source.ReadAt(kFileHeader, info, 40) || Le16(info + 12) != 1) return;
         const auto signedWidth = static_cast<int32_t>(Le32(info + 4));
         const auto signedHeight = static_cast<int32_t>(Le32(info + 8));
@@ -32,6 +33,9 @@ void ReadBmp(ByteSource& source, ImageHeader& header) {
         bits = Le16(info + 14);
         compression = Le32(info + 16);
         imageSize = Le32(info + 20);
+        // There 3 and 4 mean Huffman and 24-bit run lengths, which are not
+        // followed here.
+        if (infoSize == 64 && compression >= 3) return;
         header.bmp.xPelsOffset = kFileHeader + 24;
         header.bmp.xPelsPerMetre = static_cast<int32_t>(Le32(info + 24));
         header.bmp.yPelsPerMetre = static_cast<int32_t>(Le32(info + 28));

@@ -340,6 +340,15 @@ std::vector<ReadCase> ReadCases() {
          20, std::nullopt},
         {"BMP with a version 5 header", Bmp(7, 3, 2835, 5670, 124), ImageFormat::Bmp,
          ScanFailure::None, 7, 3, Dpi{2835 * 0.0254, 5670 * 0.0254}},
+        {"BMP with an OS/2 2.x header", Bmp(7, 3, 11811, 11811, 64), ImageFormat::Bmp,
+         ScanFailure::None, 7, 3, Dpi{kPngDpi300, kPngDpi300}},
+        {"BMP with an OS/2 2.x header and Huffman data",
+         [] {
+             Bytes file = Bmp(7, 3, 11811, 11811, 64);
+             Put32(file, 30, 3, false);
+             return file;
+         }(),
+         ImageFormat::Bmp, ScanFailure::Damaged, 0, 0, std::nullopt},
         {"BMP with the oldest header", Bmp(7, 3, 0, 0, 12), ImageFormat::Bmp, ScanFailure::None, 7,
          3, std::nullopt},
         {"BMP with negative pixels per metre", Bmp(7, 3, -11811, -11811), ImageFormat::Bmp,

@@ -161,6 +161,7 @@ std::vector<WriteCase> WriteCases() {
         // BMP
         {"BMP", Bmp(30, 20, 2835, 2835), 30, 20, true},
         {"top-down BMP with a V5 header", Bmp(30, -20, 0, 0, 124), 30, 20, true},
+        {"BMP with an OS/2 2.x header", Bmp(30, 20, 2835, 2835, 64), 30, 20, true},
     };
 }
 
