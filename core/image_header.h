@@ -115,6 +115,9 @@ struct JpegLayout {
     // A JFIF header too short for its density: readers differ in what they
     // make of it.
     bool shortJfif = false;
+    // Bytes between two segments that belong to neither: read past, never
+    // written into.
+    bool strayBytes = false;
     // What decides how a decoder takes the colours: the frame's components,
     // whether they are named 'R', 'G', 'B', and the last Adobe APP14
     // segment's colour transform (-1 when there is none).

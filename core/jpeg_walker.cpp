@@ -157,7 +157,15 @@ void ReadJpeg(ByteSource& source, ImageHeader& header) {
     uint32_t fill = 0;
     for (uint32_t segments = 0; segments < kMaxJpegSegments;) {
         uint8_t marker[4];
-        if (!source.ReadAt(pos, marker, 2) || marker[0] != 0xFF) break;
+        if (!source.ReadAt(pos, marker, 2)) break;
+        if (marker[0] != 0xFF) {
+            // Bytes between segments that belong to none: decoders skip
+            // them with a warning, and so does the reading.
+            if (++fill > kMaxJpegFillBytes) break;
+            header.jpeg.strayBytes = true;
+            ++pos;
+            continue;
+        }
         if (marker[1] == 0xFF) {  // fill byte before a marker
             if (++fill > kMaxJpegFillBytes) break;
             ++pos;

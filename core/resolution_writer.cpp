@@ -306,7 +306,8 @@ bool JfifKeepsColours(const JpegLayout& jpeg) {
 
 WriteRefusal PlanJpeg(const JpegLayout& jpeg, uint32_t dpi, PlanBuilder& plan) {
     const TiffLayout& exif = jpeg.exif;
-    if (jpeg.repeatedRecord || jpeg.shortJfif || (exif.present && exif.damaged)) {
+    if (jpeg.repeatedRecord || jpeg.shortJfif || jpeg.strayBytes ||
+        (exif.present && exif.damaged)) {
         return WriteRefusal::NotUnderstood;
     }
 

@@ -116,6 +116,9 @@ std::vector<ReadCase> ReadCases() {
         {"fill bytes before markers",
          Join({{0xFF, 0xD8, 0xFF, 0xFF}, frame, {0xFF, 0xFF, 0xFF}, kScanAndEnd}),
          ImageFormat::Jpeg, ScanFailure::None, 2480, 3508, std::nullopt},
+        {"two stray bytes before a segment",
+         Join({{0xFF, 0xD8}, JfifSegment(1, 300, 300), {0, 0}, frame, kScanAndEnd}),
+         ImageFormat::Jpeg, ScanFailure::None, 2480, 3508, Dpi{300, 300}},
         // JPEG: damaged metadata counts as absent, the frame still counts.
         {"EXIF whose directory lies past its segment",
          [&] {
@@ -185,8 +188,9 @@ std::vector<ReadCase> ReadCases() {
          std::nullopt},
         {"end of image before the scan", Join({{0xFF, 0xD8}, frame, {0xFF, 0xD9}}),
          ImageFormat::Jpeg, ScanFailure::Damaged, 0, 0, std::nullopt},
-        {"garbage where a marker belongs", Join({{0xFF, 0xD8}, frame, {0x00, 0x11}, kScanAndEnd}),
-         ImageFormat::Jpeg, ScanFailure::Damaged, 0, 0, std::nullopt},
+        {"garbage where a marker belongs is read past",
+         Join({{0xFF, 0xD8}, frame, {0x00, 0x11}, kScanAndEnd}), ImageFormat::Jpeg,
+         ScanFailure::None, 2480, 3508, std::nullopt},
         {"frame of height 0", Jpeg({FrameSegment(100, 0)}), ImageFormat::Jpeg,
          ScanFailure::SizeOutOfRange, 100, 0, std::nullopt},
 
@@ -606,6 +610,7 @@ TEST(HeaderWalk, JpegColourMarkersRepeatedAndShortRecords) {
         int adobeTransform;
         bool repeated;
         bool shortJfif = false;
+        bool strayBytes = false;
     } cases[] = {
         {"YCbCr frame", Jpeg({jfif, FrameSegment(64, 48)}), 3, false, -1, false},
         {"components named R, G, B", Jpeg({FrameSegment(64, 48, 0xC0, 3, true)}), 3, true, -1,
@@ -624,6 +629,9 @@ TEST(HeaderWalk, JpegColourMarkersRepeatedAndShortRecords) {
          Jpeg({jfif, JpegSegment(0xE0, {'J', 'F', 'I', 'F', 0, 1}), FrameSegment(64, 48)}), 3,
          false, -1, true},
         {"two EXIF blocks", Jpeg({exif, exif, FrameSegment(64, 48)}), 3, false, -1, true},
+        {"stray bytes between segments",
+         Join({{0xFF, 0xD8}, jfif, {0, 0}, FrameSegment(64, 48), kScanAndEnd}), 3, false, -1, false,
+         false, true},
         {"JFXX extension is no second header",
          Jpeg({jfif, JpegSegment(0xE0, {'J', 'F', 'X', 'X', 0, 0x10}), FrameSegment(64, 48)}), 3,
          false, -1, false},
@@ -636,6 +644,7 @@ TEST(HeaderWalk, JpegColourMarkersRepeatedAndShortRecords) {
         EXPECT_EQ(header.jpeg.adobeTransform, c.adobeTransform) << c.what;
         EXPECT_EQ(header.jpeg.repeatedRecord, c.repeated) << c.what;
         EXPECT_EQ(header.jpeg.shortJfif, c.shortJfif) << c.what;
+        EXPECT_EQ(header.jpeg.strayBytes, c.strayBytes) << c.what;
     }
 }
 

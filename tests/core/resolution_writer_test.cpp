@@ -420,6 +420,8 @@ std::vector<RefusalCase> RefusalCases() {
          WriteRefusal::NotUnderstood},
         {"PNG with a pHYs before and one after the data",
          LatePhysPng(2835, {PhysChunk(2835, 2835)}), WriteRefusal::NotUnderstood},
+        {"JPEG with stray bytes between its segments",
+         Join({{0xFF, 0xD8}, jfif, {0, 0}, frame, kScanAndEnd}), WriteRefusal::NotUnderstood},
         {"BMP cut short",
          [] {
              Bytes file = Bmp(30, 20, 2835, 2835);
