@@ -7,6 +7,11 @@
 inline constexpr uint16_t TIFF_SHORT = 3;
 inline constexpr uint16_t TIFF_LONG = 4;
 inline constexpr uint16_t TIFF_RATIONAL = 5;
+inline constexpr uint16_t TIFF_SRATIONAL = 10;  // signed; some cameras store resolution so
+
+inline bool IsRationalType(uint16_t type) {
+    return type == TIFF_RATIONAL || type == TIFF_SRATIONAL;
+}
 
 namespace tiff_tag {
 inline constexpr uint16_t IMAGE_WIDTH = 256;

@@ -126,7 +126,7 @@ bool PlanEntry(const TiffLayout& layout, const PlainArray<Span>& structure, cons
                uint32_t value, PlanBuilder& plan, uint32_t denominator = 1) {
     uint8_t bytes[8];
     const bool big = layout.bigEndian;
-    if (entry.type == TIFF_RATIONAL) {
+    if (IsRationalType(entry.type)) {  // positive values read the same signed
         if (!OutsideStructure(structure, entry.valueOffset, entry.valueOffset + 8)) return false;
         Put32(bytes, value, big);
         Put32(bytes + 4, denominator, big);
@@ -142,7 +142,7 @@ bool PlanEntry(const TiffLayout& layout, const PlainArray<Span>& structure, cons
 }
 
 bool IsRational(const TiffEntry& entry) {
-    return !entry.present || entry.type == TIFF_RATIONAL;
+    return !entry.present || IsRationalType(entry.type);
 }
 
 // The unit entry and the values lie apart in the file. Where the unit is
@@ -317,8 +317,13 @@ WriteRefusal PlanJpeg(const JpegLayout& jpeg, uint32_t dpi, PlanBuilder& plan) {
         // Units, then X and Y density: five bytes in a row.
         const uint8_t density[5] = {1, high, low, high, low};
         plan.Replace(jpeg.jfif.unitsOffset, density, sizeof density);
+    } else if (!JfifKeepsColours(jpeg)) {
+        // No JFIF may be added: the EXIF block carries the DPI, or nothing
+        // does.
+        if (!exif.present || !HasBothValues(exif.directories[0])) {
+            return WriteRefusal::Unsupported;
+        }
     } else {
-        if (!JfifKeepsColours(jpeg)) return WriteRefusal::Unsupported;
         // JFIF 1.01, per inch, no thumbnail, right after the start of image.
         const uint8_t segment[18] = {
             0xFF, jpeg_marker::JFIF, 0, 16, 'J', 'F', 'I', 'F', 0, 1, 1, 1, high, low, high, low, 0,

@@ -126,14 +126,19 @@ class TiffReader {
         } else if (field.type == TIFF_LONG) {
             field.value = U32(entry + 8);
             field.usable = true;
-        } else if (field.type == TIFF_RATIONAL && rational) {
+        } else if (IsRationalType(field.type) && rational) {
             const uint64_t at = m_layout.base + U32(entry + 8);
             uint8_t value[8];
             if (!Fits(at, 8, m_layout.limit) || !m_source.ReadAt(at, value, 8)) return;
             const uint32_t denominator = U32(value + 4);
             if (denominator == 0) return;
             field.valueOffset = at;
-            field.value = static_cast<double>(U32(value)) / static_cast<double>(denominator);
+            if (field.type == TIFF_RATIONAL) {
+                field.value = static_cast<double>(U32(value)) / static_cast<double>(denominator);
+            } else {
+                field.value = static_cast<double>(static_cast<int32_t>(U32(value))) /
+                              static_cast<double>(static_cast<int32_t>(denominator));
+            }
             field.usable = true;
         }
     }
@@ -205,7 +210,7 @@ void WalkTiff(ByteSource& source, uint64_t base, uint64_t limit, bool everyDirec
 }
 
 bool WholeNumberField(const TiffEntry& field) {
-    return field.present && field.usable && field.type != TIFF_RATIONAL;
+    return field.present && field.usable && !IsRationalType(field.type);
 }
 
 uint16_t UsableOrientation(const TiffLayout& layout) {

@@ -68,7 +68,7 @@ inline std::string CheckTiff(const TiffLayout& before, const TiffLayout& after, 
         // Centimetres stay where the values can hold dpi / 2.54; the
         // values are then written in them.
         const auto rational = [](const TiffEntry& e) {
-            return !e.present || e.type == TIFF_RATIONAL;
+            return !e.present || IsRationalType(e.type);
         };
         // A TIFF page without X or Y is copied with all three records anew.
         const bool inPlace =
@@ -118,7 +118,11 @@ inline std::string CheckLayout(const ImageHeader& before, const ImageHeader& aft
     switch (after.format) {
         case ImageFormat::Jpeg: {
             const JfifRecord& jfif = after.jpeg.jfif;
-            if (!jfif.present || jfif.units != 1 || jfif.densityX != dpi || jfif.densityY != dpi) {
+            // An RGB JPEG without JFIF gets none: its EXIF block carries the DPI.
+            if (!jfif.present && !before.jpeg.jfif.present && grown == 0) {
+                if (!before.jpeg.exif.present) return "nothing carries the DPI";
+            } else if (!jfif.present || jfif.units != 1 || jfif.densityX != dpi ||
+                       jfif.densityY != dpi) {
                 return "JFIF density not written";
             }
             if (after.jpeg.scanOffset != before.jpeg.scanOffset + grown) return "scan moved";

@@ -62,7 +62,7 @@ void CheckTiff(const TiffLayout& layout, const uint8_t* data, size_t size) {
             Require((e->offset - d.offset - 2) % 12 == 0);
             Require(Read16(data + e->offset + 2, layout.bigEndian) == e->type);
             if (!e->usable) continue;
-            const uint64_t valueSize = e->type == TIFF_RATIONAL ? 8 : 4;
+            const uint64_t valueSize = IsRationalType(e->type) ? 8 : 4;
             Require(e->valueOffset + valueSize <= layout.limit);
             if (e->type == TIFF_SHORT) {
                 Require(e->valueOffset == e->offset + 8);
