@@ -63,15 +63,19 @@ DWORD WriteChanges(HANDLE file, const WritePlan& plan) {
     return 0;
 }
 
-// The original bytes around every change put back, whatever landed there.
-void PutSurroundingsBack(HANDLE file, const ChangeSurroundings& saved) {
+// The original bytes around every change put back, whatever landed there,
+// and flushed; 0 or the first error.
+DWORD PutSurroundingsBack(HANDLE file, const ChangeSurroundings& saved) {
+    DWORD firstError = 0;
     size_t at = 0;
     for (const FileStretch& stretch : saved.stretches) {
         const auto length = static_cast<size_t>(stretch.length);
-        WriteAll(file, &stretch.offset, saved.original.data() + at, length);
+        const DWORD error = WriteAll(file, &stretch.offset, saved.original.data() + at, length);
+        if (firstError == 0) firstError = error;
         at += length;
     }
-    ::FlushFileBuffers(file);
+    if (!::FlushFileBuffers(file) && firstError == 0) firstError = ::GetLastError();
+    return firstError;
 }
 
 WriteOutcome WriteInPlace(CFileHandle& file, ByteSource& source, const WritePlan& plan,
@@ -92,9 +96,12 @@ WriteOutcome WriteInPlace(CFileHandle& file, ByteSource& source, const WritePlan
     // A cut before then leaves old values, or old beside new ones, in the
     // same structure: an in-place write changes no offset and no length.
     if (!accepted) {
-        // Only the bytes around the changes may differ; put the old ones back.
-        PutSurroundingsBack(file.Get(), saved);
+        // Only the bytes around the changes may differ; put the old ones
+        // back. When that fails too the file is partly changed, which is
+        // said as such.
+        const DWORD undoError = PutSurroundingsBack(file.Get(), saved);
         file.Close();
+        if (undoError != 0) return Failed(WriteReason::UndoFailed, undoError);
         return error != 0 ? FailedWith(error) : Failed(WriteReason::VerifyFailed);
     }
     file.Close();

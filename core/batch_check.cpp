@@ -149,6 +149,8 @@ Text16 ComputedCell(const PageCheck& check) {
 }
 
 Text16 StatusCell(const ScanOutcome& page, const PageCheck& check) {
+    // A cut file was read; what it lacks is said alone.
+    if (page.failure == ScanFailure::Truncated) return TruncatedFileText();
     if (!IsReadable(page)) return u"无法读取：" + FailureCauseText(page);
     Text16 status;
     const auto add = [&status](const Text16& part) {

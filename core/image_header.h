@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "byte_source.h"
+#include "file_markers.h"
 #include "plain_array.h"
 #include "scan_reading.h"
 
@@ -25,13 +26,9 @@ enum class ImageFormat {
 // Why the walk gave no frame size.
 enum class HeaderFault {
     None,
-    Damaged,  // cut short, or a structure that contradicts itself
+    Damaged,    // a structure that contradicts itself, or a header cut short
+    Truncated,  // the header is whole but the file ends before its image does
 };
-
-// TIFF field types the resolution records use.
-inline constexpr uint16_t TIFF_SHORT = 3;
-inline constexpr uint16_t TIFF_LONG = 4;
-inline constexpr uint16_t TIFF_RATIONAL = 5;
 
 // One directory entry the walker looked at.
 struct TiffEntry {
@@ -57,6 +54,11 @@ struct TiffDirectory {
     TiffEntry yResolution;       // 283
     TiffEntry resolutionUnit;    // 296
     TiffEntry orientation;       // 274
+    // Where the image data lies: the entries only, their arrays unread.
+    TiffEntry stripOffsets;     // 273
+    TiffEntry stripByteCounts;  // 279
+    TiffEntry tileOffsets;      // 324
+    TiffEntry tileByteCounts;   // 325
 };
 
 // A TIFF stream: a whole TIFF file, or the one inside a JPEG's EXIF block.
@@ -108,9 +110,14 @@ struct JpegLayout {
     uint64_t exifSegmentOffset = 0;  // the FF E1 marker of the EXIF block
     TiffLayout exif;
     PhotoshopResolution photoshop;
-    // A second JFIF header or EXIF block, or a JFIF header too short for its
-    // density: readers differ in which one they take.
+    // A second JFIF header or EXIF block: readers differ in which one they take.
     bool repeatedRecord = false;
+    // A JFIF header too short for its density: readers differ in what they
+    // make of it.
+    bool shortJfif = false;
+    // Bytes between two segments that belong to neither: read past, never
+    // written into.
+    bool strayBytes = false;
     // What decides how a decoder takes the colours: the frame's components,
     // whether they are named 'R', 'G', 'B', and the last Adobe APP14
     // segment's colour transform (-1 when there is none).
@@ -120,12 +127,14 @@ struct JpegLayout {
 };
 
 struct PngLayout {
-    uint64_t physOffset = 0;   // the pHYs chunk's length field; 0 when absent
-    bool physDamaged = false;  // a pHYs of the wrong length or with a bad CRC
+    uint64_t physOffset =
+        0;  // the pHYs chunk's length field, before or after the data; 0 when absent
+    bool physDamaged = false;  // a pHYs of the wrong length or with a bad CRC, or a second one
     uint32_t pixelsPerUnitX = 0;
     uint32_t pixelsPerUnitY = 0;
     uint8_t unit = 0;
     uint64_t firstDataOffset = 0;  // the first IDAT chunk's length field
+    uint64_t endOffset = 0;        // the IEND chunk's length field
 };
 
 struct BmpLayout {

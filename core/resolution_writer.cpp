@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "file_markers.h"
 #include "image_header.h"
+#include "walker_bytes.h"
 
 namespace {
 
@@ -18,18 +20,6 @@ uint32_t PixelsPerMetre(uint32_t dpi) {
     constexpr uint32_t kLeastReadable = 40;
     const uint32_t rounded = (dpi * 10000u + 127u) / 254u;
     return rounded < kLeastReadable ? kLeastReadable : rounded;
-}
-
-void Put16(uint8_t* at, uint32_t value, bool bigEndian) {
-    const auto high = static_cast<uint8_t>(value >> 8);
-    const auto low = static_cast<uint8_t>(value);
-    at[0] = bigEndian ? high : low;
-    at[1] = bigEndian ? low : high;
-}
-void Put32(uint8_t* at, uint32_t value, bool bigEndian) {
-    for (unsigned i = 0; i < 4; ++i) {
-        at[bigEndian ? 3 - i : i] = static_cast<uint8_t>(value >> (8 * i));
-    }
 }
 
 // Collects the changes in any order; Finish sorts them and refuses a plan
@@ -84,11 +74,6 @@ class PlanBuilder {
 
 // ---- TIFF directories (a TIFF file's pages, a JPEG's EXIF block) -----------
 
-constexpr uint16_t kXResolutionTag = 282;
-constexpr uint16_t kYResolutionTag = 283;
-constexpr uint16_t kResolutionUnitTag = 296;
-constexpr uint16_t kInches = 2;
-
 struct Span {
     uint64_t start;
     uint64_t end;
@@ -129,21 +114,22 @@ bool DirectoryUsable(const TiffDirectory& directory) {
            ResolutionUsable(directory.resolutionUnit);
 }
 
-bool HasAllRecords(const TiffDirectory& directory) {
-    return directory.xResolution.present && directory.yResolution.present &&
-           directory.resolutionUnit.present;
+// X and Y are there: a missing unit means inches, and stays missing.
+bool HasBothValues(const TiffDirectory& directory) {
+    return directory.xResolution.present && directory.yResolution.present;
 }
 
-// One present, usable entry set to `value` where it stands: a RATIONAL's
-// eight bytes out of line as value/1, a SHORT or LONG in the entry itself.
+// One present, usable entry set to `value` / `denominator` where it
+// stands: a RATIONAL's eight bytes out of line, a SHORT or LONG (whose
+// denominator is 1) in the entry itself.
 bool PlanEntry(const TiffLayout& layout, const PlainArray<Span>& structure, const TiffEntry& entry,
-               uint32_t value, PlanBuilder& plan) {
+               uint32_t value, PlanBuilder& plan, uint32_t denominator = 1) {
     uint8_t bytes[8];
     const bool big = layout.bigEndian;
-    if (entry.type == TIFF_RATIONAL) {
+    if (IsRationalType(entry.type)) {  // positive values read the same signed
         if (!OutsideStructure(structure, entry.valueOffset, entry.valueOffset + 8)) return false;
         Put32(bytes, value, big);
-        Put32(bytes + 4, 1, big);
+        Put32(bytes + 4, denominator, big);
         plan.Replace(entry.valueOffset, bytes, 8);
     } else if (entry.type == TIFF_SHORT) {
         Put16(bytes, value, big);
@@ -155,15 +141,31 @@ bool PlanEntry(const TiffLayout& layout, const PlainArray<Span>& structure, cons
     return true;
 }
 
+bool IsRational(const TiffEntry& entry) {
+    return !entry.present || IsRationalType(entry.type);
+}
+
+// The unit entry and the values lie apart in the file. Where the unit is
+// inches or (with rational values) centimetres it stays, and the values are
+// written in it: a write cut between two entries then leaves each reading
+// its old value or its new one, never an old number in a new unit. Any
+// other unit becomes inches.
 bool PlanDirectoryInPlace(const TiffLayout& layout, const PlainArray<Span>& structure,
                           const TiffDirectory& directory, uint32_t dpi, PlanBuilder& plan) {
-    const TiffEntry* const entries[3] = {&directory.xResolution, &directory.yResolution,
-                                         &directory.resolutionUnit};
-    const uint32_t values[3] = {dpi, dpi, kInches};
-    for (int i = 0; i < 3; ++i) {
-        if (entries[i]->present && !PlanEntry(layout, structure, *entries[i], values[i], plan)) {
+    const TiffEntry& unit = directory.resolutionUnit;
+    const bool inCentimetres = unit.present && unit.value == TIFF_UNIT_CENTIMETRE &&
+                               IsRational(directory.xResolution) &&
+                               IsRational(directory.yResolution);
+    // dpi / 2.54 exactly.
+    const uint32_t numerator = inCentimetres ? dpi * 50 : dpi;
+    const uint32_t denominator = inCentimetres ? 127 : 1;
+    for (const TiffEntry* value : {&directory.xResolution, &directory.yResolution}) {
+        if (value->present && !PlanEntry(layout, structure, *value, numerator, plan, denominator)) {
             return false;
         }
+    }
+    if (unit.present && !inCentimetres && unit.value != TIFF_UNIT_INCH) {
+        return PlanEntry(layout, structure, unit, TIFF_UNIT_INCH, plan);
     }
     return true;
 }
@@ -200,7 +202,8 @@ class DirectoryAppender {
         const uint32_t rationals = relative + static_cast<uint32_t>(size) - 16;
 
         uint8_t fresh[3][12] = {};
-        const uint16_t tags[3] = {kXResolutionTag, kYResolutionTag, kResolutionUnitTag};
+        const uint16_t tags[3] = {tiff_tag::X_RESOLUTION, tiff_tag::Y_RESOLUTION,
+                                  tiff_tag::RESOLUTION_UNIT};
         for (int i = 0; i < 3; ++i) {
             Put16(fresh[i], tags[i], big);
             Put16(fresh[i] + 2, i < 2 ? TIFF_RATIONAL : TIFF_SHORT, big);
@@ -208,7 +211,7 @@ class DirectoryAppender {
         }
         Put32(fresh[0] + 8, rationals, big);
         Put32(fresh[1] + 8, rationals + 8, big);
-        Put16(fresh[2] + 8, kInches, big);
+        Put16(fresh[2] + 8, TIFF_UNIT_INCH, big);
 
         const size_t start = m_bytes.size();
         m_bytes.resize(start + size);
@@ -252,10 +255,11 @@ class DirectoryAppender {
    private:
     uint16_t Tag(size_t at) const {
         const uint8_t* p = m_table.data() + at;
-        return static_cast<uint16_t>(m_layout.bigEndian ? (p[0] << 8) | p[1] : p[0] | (p[1] << 8));
+        return m_layout.bigEndian ? Be16(p) : Le16(p);
     }
     static bool IsResolutionTag(uint16_t tag) {
-        return tag == kXResolutionTag || tag == kYResolutionTag || tag == kResolutionUnitTag;
+        return tag == tiff_tag::X_RESOLUTION || tag == tiff_tag::Y_RESOLUTION ||
+               tag == tiff_tag::RESOLUTION_UNIT;
     }
 
     ByteSource& m_file;
@@ -276,7 +280,7 @@ WriteRefusal PlanTiff(ByteSource& file, const TiffLayout& layout, uint32_t dpi, 
     for (const TiffDirectory& directory : layout.directories) {
         if (!DirectoryUsable(directory)) return WriteRefusal::NotUnderstood;
         bool planned = false;
-        if (HasAllRecords(directory)) {
+        if (HasBothValues(directory)) {
             planned = PlanDirectoryInPlace(layout, structure, directory, dpi, plan);
             copiedBefore = false;
         } else {
@@ -302,7 +306,10 @@ bool JfifKeepsColours(const JpegLayout& jpeg) {
 
 WriteRefusal PlanJpeg(const JpegLayout& jpeg, uint32_t dpi, PlanBuilder& plan) {
     const TiffLayout& exif = jpeg.exif;
-    if (jpeg.repeatedRecord || (exif.present && exif.damaged)) return WriteRefusal::NotUnderstood;
+    if (jpeg.repeatedRecord || jpeg.shortJfif || jpeg.strayBytes ||
+        (exif.present && exif.damaged)) {
+        return WriteRefusal::NotUnderstood;
+    }
 
     const auto high = static_cast<uint8_t>(dpi >> 8);
     const auto low = static_cast<uint8_t>(dpi);
@@ -310,11 +317,17 @@ WriteRefusal PlanJpeg(const JpegLayout& jpeg, uint32_t dpi, PlanBuilder& plan) {
         // Units, then X and Y density: five bytes in a row.
         const uint8_t density[5] = {1, high, low, high, low};
         plan.Replace(jpeg.jfif.unitsOffset, density, sizeof density);
+    } else if (!JfifKeepsColours(jpeg)) {
+        // No JFIF may be added: the EXIF block carries the DPI, or nothing
+        // does.
+        if (!exif.present || !HasBothValues(exif.directories[0])) {
+            return WriteRefusal::Unsupported;
+        }
     } else {
-        if (!JfifKeepsColours(jpeg)) return WriteRefusal::Unsupported;
         // JFIF 1.01, per inch, no thumbnail, right after the start of image.
-        const uint8_t segment[18] = {0xFF, 0xE0, 0, 16,   'J', 'F',  'I', 'F', 0,
-                                     1,    1,    1, high, low, high, low, 0,   0};
+        const uint8_t segment[18] = {
+            0xFF, jpeg_marker::JFIF, 0, 16, 'J', 'F', 'I', 'F', 0, 1, 1, 1, high, low, high, low, 0,
+            0};
         plan.Insert(2, segment, sizeof segment);
     }
 
@@ -407,6 +420,10 @@ ResolutionWritePlan PlanResolutionWrite(ByteSource& file, const ImageHeader& hea
     }
     if (header.format == ImageFormat::BigTiff) {
         result.refusal = WriteRefusal::BigTiff;
+        return result;
+    }
+    if (header.fault == HeaderFault::Truncated) {
+        result.refusal = WriteRefusal::Truncated;
         return result;
     }
     const ScanOutcome outcome = ScanOutcomeFromHeader(header);

@@ -16,6 +16,7 @@ enum class WriteRefusal {
     Unsupported,         // a format this writer does not write (WebP, HEIF, ...)
     BigTiff,
     NotUnderstood,  // damaged, or a structure the walker does not know
+    Truncated,      // the file ends before its image does
 };
 
 struct ResolutionWritePlan {

@@ -61,10 +61,15 @@ Text16 ErrorCodeText(uint32_t code) {
     return text;
 }
 
+Text16 TruncatedFileText() {
+    return u"文件不完整";
+}
+
 Text16 FailureCauseText(const ScanOutcome& outcome) {
     switch (outcome.failure) {
         case ScanFailure::NotAnImage: return u"不是可识别的图像文件";
         case ScanFailure::Damaged: return u"文件已损坏或不完整";
+        case ScanFailure::Truncated: return TruncatedFileText();
         case ScanFailure::Empty: return u"文件是空的";
         case ScanFailure::Folder: return u"这是一个文件夹，不是图像文件";
         case ScanFailure::Missing: return u"找不到这个文件，它可能已被移动或删除";

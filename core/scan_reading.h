@@ -68,6 +68,7 @@ enum class ScanFailure {
     None,
     NotAnImage,
     Damaged,
+    Truncated,  // the file ends before its image does: a copy broken off
     Empty,
     Folder,
     Missing,
@@ -146,6 +147,8 @@ Text16 DpiPairText(const Dpi& dpi);
 // "0x8007000E": a platform error code as the messages show it, for looking up.
 Text16 ErrorCodeText(uint32_t code);
 
+// "文件不完整": a file that ends before its image does, read or written.
+Text16 TruncatedFileText();
 // Why a file could not be read, in the words of the balloon.
 Text16 FailureCauseText(const ScanOutcome& outcome);
 // "记录不一致（JFIF 72，EXIF 180）".

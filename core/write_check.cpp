@@ -30,16 +30,37 @@ bool SameTiffPlaces(const TiffLayout& before, const TiffLayout& after) {
     return true;
 }
 
-bool EntryHolds(const TiffEntry& before, const TiffEntry& after, double value) {
+bool Near(double value, uint32_t dpi) {
+    return std::fabs(value - dpi) <= kPerMetreTolerance;
+}
+
+// The entry where it was, holding `holds` of its value.
+template <typename Holds>
+bool EntryHolds(const TiffEntry& before, const TiffEntry& after, Holds holds) {
     if (after.present != before.present) return false;
     return !after.present || (after.usable && after.offset == before.offset &&
-                              after.valueOffset == before.valueOffset && after.value == value);
+                              after.valueOffset == before.valueOffset && holds(after.value));
 }
 
 bool DirectoryHolds(const TiffDirectory& before, const TiffDirectory& after, uint32_t dpi) {
-    return EntryHolds(before.xResolution, after.xResolution, dpi) &&
-           EntryHolds(before.yResolution, after.yResolution, dpi) &&
-           EntryHolds(before.resolutionUnit, after.resolutionUnit, kInches);
+    // The unit stays, or becomes inches; either way an absolute one (or
+    // none, which means inches), and the values read the DPI in it.
+    const double oldUnit = before.resolutionUnit.value;
+    if (!EntryHolds(before.resolutionUnit, after.resolutionUnit, [oldUnit](double value) {
+            return (value == oldUnit || value == kInches) && (value == kInches || value == 3);
+        })) {
+        return false;
+    }
+    const DensityUnit unit = TiffDensityUnit(
+        after.resolutionUnit.present
+            ? std::optional<uint32_t>(static_cast<uint32_t>(after.resolutionUnit.value))
+            : std::nullopt);
+    const auto holdsDpi = [unit, dpi](double value) {
+        const std::optional<double> read = DensityToDpi(value, unit);
+        return read && Near(*read, dpi);
+    };
+    return EntryHolds(before.xResolution, after.xResolution, holdsDpi) &&
+           EntryHolds(before.yResolution, after.yResolution, holdsDpi);
 }
 
 bool JpegHolds(const JpegLayout& before, const JpegLayout& after, uint32_t dpi) {
@@ -47,10 +68,12 @@ bool JpegHolds(const JpegLayout& before, const JpegLayout& after, uint32_t dpi) 
         after.repeatedRecord) {
         return false;
     }
+    // An RGB JPEG without JFIF gets none.
     const JfifRecord& jfif = after.jfif;
-    if (!jfif.present || !before.jfif.present || jfif.unitsOffset != before.jfif.unitsOffset ||
-        jfif.densityOffset != before.jfif.densityOffset || jfif.units != 1 ||
-        jfif.densityX != dpi || jfif.densityY != dpi) {
+    if (jfif.present != before.jfif.present ||
+        (jfif.present && (jfif.unitsOffset != before.jfif.unitsOffset ||
+                          jfif.densityOffset != before.jfif.densityOffset || jfif.units != 1 ||
+                          jfif.densityX != dpi || jfif.densityY != dpi))) {
         return false;
     }
     if (!SameTiffPlaces(before.exif, after.exif)) return false;
@@ -89,10 +112,6 @@ bool LayoutHolds(const ImageHeader& before, const ImageHeader& after, uint32_t d
         case ImageFormat::BigTiff: break;
     }
     return false;
-}
-
-bool Near(double value, uint32_t dpi) {
-    return std::fabs(value - dpi) <= kPerMetreTolerance;
 }
 
 }  // namespace

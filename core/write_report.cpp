@@ -50,6 +50,7 @@ WriteReason ReasonFromRefusal(WriteRefusal refusal) {
         case WriteRefusal::NoResolutionRecord: return WriteReason::NoResolutionRecord;
         case WriteRefusal::Unsupported: return WriteReason::Unsupported;
         case WriteRefusal::BigTiff: return WriteReason::BigTiff;
+        case WriteRefusal::Truncated: return WriteReason::Truncated;
         case WriteRefusal::NotUnderstood: break;
     }
     return WriteReason::NotUnderstood;
@@ -94,6 +95,10 @@ Text16 WriteReasonText(const WriteOutcome& outcome) {
         case WriteReason::AccessDenied: return u"没有写入这个文件的权限";
         case WriteReason::DiskFull: return u"磁盘空间不足";
         case WriteReason::VerifyFailed: return u"写入后复查未通过";
+        case WriteReason::Truncated: return TruncatedFileText();
+        case WriteReason::UndoFailed:
+            return u"文件已部分改动，未能恢复原样（错误代码 " + ErrorCodeText(outcome.errorCode) +
+                   u"）";
         case WriteReason::Written:
         case WriteReason::Other: break;
     }
@@ -102,6 +107,8 @@ Text16 WriteReasonText(const WriteOutcome& outcome) {
 
 Text16 WriteStatusCell(const WriteOutcome& outcome, uint32_t dpi) {
     if (outcome.reason == WriteReason::Written) return u"已写入 " + UIntToText(dpi) + u" DPI";
+    if (outcome.reason == WriteReason::UndoFailed)
+        return u"写入未完成：" + WriteReasonText(outcome);
     return u"未写入：" + WriteReasonText(outcome);
 }
 

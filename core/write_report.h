@@ -39,6 +39,8 @@ enum class WriteReason {
     AccessDenied,
     DiskFull,
     VerifyFailed,  // the file read back after writing did not show the new DPI
+    Truncated,     // the file ends before its image does
+    UndoFailed,    // a failed write could not be taken back: the file is partly changed
     Other,
 };
 
@@ -57,7 +59,8 @@ WriteReason ReasonFromWriteError(uint32_t error);
 
 // Why a file was not written: "文件只读", "写入时出错（错误代码 0x...）".
 Text16 WriteReasonText(const WriteOutcome& outcome);
-// The row's status: "已写入 300 DPI", or "未写入：" and the reason.
+// The row's status: "已写入 300 DPI", or "未写入：" and the reason; a write
+// that could not be taken back is no "未写入" but "写入未完成：".
 Text16 WriteStatusCell(const WriteOutcome& outcome, uint32_t dpi);
 // After writing: "写入完成：已写入 198 个文件，未写入 2 个"; when stopped
 // before the end, "写入已停止：" with the same counts and how many were

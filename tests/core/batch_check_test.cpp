@@ -125,6 +125,7 @@ TEST(BatchStatus, EachTextForOnePage) {
         {"the conflict without a size", Conflicting(72, 300), BatchBasis{0.0, 0},
          u"记录不一致（JFIF 72，EXIF 300）"},
         {"damaged", Unreadable(ScanFailure::Damaged), kWidthBasis, u"无法读取：文件已损坏或不完整"},
+        {"cut short", Unreadable(ScanFailure::Truncated), kWidthBasis, u"文件不完整"},
         {"locked, no size", Unreadable(ScanFailure::Locked), BatchBasis{0.0, 0},
          u"无法读取：文件正被其他程序占用"},
         {"the platform's code", Unreadable(ScanFailure::Other, 0x80070008), kWidthBasis,
@@ -253,6 +254,15 @@ TEST(BatchSummary, CountsEachFindingAndTheMedian) {
         "共 8 个文件，可读取 6 个；推算DPI中位数 332；未记录分辨率 1 个，与推算相差超过 5% 的 "
         "2 个，尺寸与多数页不符 1 个，无法读取 2 个，记录不一致 1 个；文件夹中另有 3 "
         "个其他文件未列出");
+}
+
+TEST(BatchSummary, CutFilesCountWithTheUnreadable) {
+    const PlainArray<ScanOutcome> pages =
+        Pages({Recorded(332, 332), Unreadable(ScanFailure::Truncated)});
+    const BatchCheck check = CheckBatch(pages.data(), pages.size(), kWidthBasis);
+    EXPECT_EQ(check.readable, 1u);
+    EXPECT_EQ(check.unreadable, 1u);
+    EXPECT_FALSE(check.pages[1].computedDpi);
 }
 
 TEST(BatchSummary, WithoutSizeNothingUnlistedAndNoFiles) {

@@ -58,8 +58,9 @@ TEST(BlockCacheSource, GivesTheFilesBytesWhereverTheReadFalls) {
     EXPECT_EQ(source.FileReads(), counted.reads);
 }
 
-// A JPEG's or PNG's header walk is one read of the file; a TIFF whose
-// directory lies after its image data, two.
+// A PNG's header walk is one read of the file; a JPEG's, two: its headers
+// and its end, where the end marker shows it whole; a TIFF whose directory
+// lies after its image data, two.
 TEST(BlockCacheSource, AHeaderWalkReadsTheFileOnceOrTwice) {
     struct Case {
         const char* what;
@@ -69,9 +70,9 @@ TEST(BlockCacheSource, AHeaderWalkReadsTheFileOnceOrTwice) {
     Bytes jpeg =
         Jpeg({JfifSegment(1, 72, 72), ExifSegment(TiffStream(true, {ScanPage(640, 480, 72)})),
               FrameSegment(640, 480)});
-    jpeg.resize(jpeg.size() + 5'000'000, 0x55);  // the image data
+    jpeg.insert(jpeg.end() - 2, 5'000'000, 0x55);  // the image data, before the end marker
     const Case cases[] = {
-        {"JPEG with JFIF and EXIF", jpeg, 1},
+        {"JPEG with JFIF and EXIF", jpeg, 2},
         {"PNG", Png({IhdrChunk(300, 200), PhysChunk(2835, 2835), TextChunk()}), 1},
         {"TIFF directory after the image data",
          TiffStream(false, {ScanPage(640, 480, 72)}, 3'000'000), 2},

@@ -75,6 +75,10 @@ inline constexpr uint16_t kOrientationTag = 274;
 inline constexpr uint16_t kXResolutionTag = 282;
 inline constexpr uint16_t kYResolutionTag = 283;
 inline constexpr uint16_t kResolutionUnitTag = 296;
+inline constexpr uint16_t kStripOffsetsTag = 273;
+inline constexpr uint16_t kStripByteCountsTag = 279;
+inline constexpr uint16_t kTileOffsetsTag = 324;
+inline constexpr uint16_t kTileByteCountsTag = 325;
 
 using TiffPage = std::vector<TiffField>;
 
@@ -102,7 +106,7 @@ inline Bytes TiffStream(bool bigEndian, const std::vector<TiffPage>& pages, size
             Add16(out, field.tag, bigEndian);
             Add16(out, field.type, bigEndian);
             Add32(out, field.count, bigEndian);
-            if (field.type == TIFF_RATIONAL) {
+            if (IsRationalType(field.type)) {
                 Add32(out, static_cast<uint32_t>(rationalAt), bigEndian);
                 rationalAt += 8;
             } else if (field.type == TIFF_SHORT) {
@@ -115,7 +119,7 @@ inline Bytes TiffStream(bool bigEndian, const std::vector<TiffPage>& pages, size
         pointerAt = out.size();
         Add32(out, 0, bigEndian);
         for (const TiffField& field : page) {
-            if (field.type != TIFF_RATIONAL) continue;
+            if (!IsRationalType(field.type)) continue;
             Add32(out, field.value, bigEndian);
             Add32(out, field.denominator, bigEndian);
         }
@@ -129,7 +133,7 @@ inline size_t TiffDirectoryOffset(const std::vector<TiffPage>& pages, size_t ind
     size_t at = 8 + dataBefore;
     for (size_t i = 0; i < index; ++i) {
         size_t rationals = 0;
-        for (const TiffField& field : pages[i]) rationals += field.type == TIFF_RATIONAL;
+        for (const TiffField& field : pages[i]) rationals += IsRationalType(field.type);
         at += 2 + 12 * pages[i].size() + 4 + 8 * rationals;
     }
     return at;
@@ -237,6 +241,17 @@ inline Bytes Png(std::initializer_list<Bytes> chunks) {
     Append(out, DataChunk());
     Append(out, PngChunk("IEND", {}));
     return out;
+}
+
+// A PNG whose pHYs follows its data, right before IEND.
+inline Bytes LatePhysPng(uint32_t perMetre, std::initializer_list<Bytes> beforeData = {}) {
+    Bytes file = kPngSignature;
+    Append(file, IhdrChunk(300, 200));
+    for (const Bytes& chunk : beforeData) Append(file, chunk);
+    Append(file, DataChunk());
+    Append(file, PhysChunk(perMetre, perMetre));
+    Append(file, PngChunk("IEND", {}));
+    return file;
 }
 
 // ---- BMP ----

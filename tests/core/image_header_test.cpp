@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <optional>
 #include <string>
 
@@ -33,6 +34,20 @@ struct ReadCase {
 
 Bytes ExifTiff(bool bigEndian, const TiffPage& ifd0) {
     return TiffStream(bigEndian, {ifd0});
+}
+
+// A 64 × 3 page at 300 DPI whose three strips are listed in the 64 bytes
+// after the header: their offsets at 8, their lengths at 20.
+Bytes StripTiff(const std::array<uint32_t, 3>& offsets, const std::array<uint32_t, 3>& lengths) {
+    TiffPage page = ScanPage(64, 3, 300);
+    page.push_back({kStripOffsetsTag, TIFF_LONG, 3, 8, 0});
+    page.push_back({kStripByteCountsTag, TIFF_LONG, 3, 20, 0});
+    Bytes file = TiffStream(false, {page}, 64);
+    for (size_t i = 0; i < 3; ++i) {
+        Put32(file, 8 + 4 * i, offsets[i], false);
+        Put32(file, 20 + 4 * i, lengths[i], false);
+    }
+    return file;
 }
 
 std::vector<ReadCase> ReadCases() {
@@ -84,6 +99,16 @@ std::vector<ReadCase> ReadCases() {
                                            Short(kResolutionUnitTag, 2)})),
                frame}),
          ImageFormat::Jpeg, ScanFailure::None, 2480, 3508, Dpi{300, 600}},
+        {"EXIF resolution as SRATIONAL",
+         Jpeg({ExifSegment(ExifTiff(false, {{kXResolutionTag, TIFF_SRATIONAL, 1, 600, 2},
+                                            {kYResolutionTag, TIFF_SRATIONAL, 1, 300, 1}})),
+               frame}),
+         ImageFormat::Jpeg, ScanFailure::None, 2480, 3508, Dpi{300, 300}},
+        {"EXIF resolution as a negative SRATIONAL",
+         Jpeg({ExifSegment(ExifTiff(true, {{kXResolutionTag, TIFF_SRATIONAL, 1, 300, 0xFFFFFFFF},
+                                           {kYResolutionTag, TIFF_SRATIONAL, 1, 300, 1}})),
+               frame}),
+         ImageFormat::Jpeg, ScanFailure::None, 2480, 3508, std::nullopt},
         {"orientation 6 swaps the sides",
          Jpeg({ExifSegment(ExifTiff(false, {Short(kOrientationTag, 6)})), frame}),
          ImageFormat::Jpeg, ScanFailure::None, 3508, 2480, std::nullopt},
@@ -101,6 +126,9 @@ std::vector<ReadCase> ReadCases() {
         {"fill bytes before markers",
          Join({{0xFF, 0xD8, 0xFF, 0xFF}, frame, {0xFF, 0xFF, 0xFF}, kScanAndEnd}),
          ImageFormat::Jpeg, ScanFailure::None, 2480, 3508, std::nullopt},
+        {"two stray bytes before a segment",
+         Join({{0xFF, 0xD8}, JfifSegment(1, 300, 300), {0, 0}, frame, kScanAndEnd}),
+         ImageFormat::Jpeg, ScanFailure::None, 2480, 3508, Dpi{300, 300}},
         // JPEG: damaged metadata counts as absent, the frame still counts.
         {"EXIF whose directory lies past its segment",
          [&] {
@@ -170,8 +198,9 @@ std::vector<ReadCase> ReadCases() {
          std::nullopt},
         {"end of image before the scan", Join({{0xFF, 0xD8}, frame, {0xFF, 0xD9}}),
          ImageFormat::Jpeg, ScanFailure::Damaged, 0, 0, std::nullopt},
-        {"garbage where a marker belongs", Join({{0xFF, 0xD8}, frame, {0x00, 0x11}, kScanAndEnd}),
-         ImageFormat::Jpeg, ScanFailure::Damaged, 0, 0, std::nullopt},
+        {"garbage where a marker belongs is read past",
+         Join({{0xFF, 0xD8}, frame, {0x00, 0x11}, kScanAndEnd}), ImageFormat::Jpeg,
+         ScanFailure::None, 2480, 3508, std::nullopt},
         {"frame of height 0", Jpeg({FrameSegment(100, 0)}), ImageFormat::Jpeg,
          ScanFailure::SizeOutOfRange, 100, 0, std::nullopt},
 
@@ -197,13 +226,9 @@ std::vector<ReadCase> ReadCases() {
         {"PNG pHYs of the wrong length",
          Png({IhdrChunk(300, 200), PngChunk("pHYs", {0, 0, 0x2E, 0x23, 0, 0, 0x2E, 0x23})}),
          ImageFormat::Png, ScanFailure::None, 300, 200, std::nullopt},
-        {"PNG pHYs after the data (too late to count)",
-         [] {
-             Bytes file = Png({IhdrChunk(300, 200)});
-             Bytes phys = PhysChunk(11811, 11811);
-             file.insert(file.end() - 12, phys.begin(), phys.end());
-             return file;
-         }(),
+        {"PNG pHYs after the data, as old writers put it", LatePhysPng(11811), ImageFormat::Png,
+         ScanFailure::None, 300, 200, Dpi{kPngDpi300, kPngDpi300}},
+        {"PNG pHYs before and after the data", LatePhysPng(11811, {PhysChunk(2835, 2835)}),
          ImageFormat::Png, ScanFailure::None, 300, 200, std::nullopt},
         {"PNG claiming 100000 square", Png({IhdrChunk(100000, 100000)}), ImageFormat::Png,
          ScanFailure::SizeOutOfRange, 100000, 100000, std::nullopt},
@@ -215,7 +240,7 @@ std::vector<ReadCase> ReadCases() {
              file.resize(8 + 25 + 10);
              return file;
          }(),
-         ImageFormat::Png, ScanFailure::Damaged, 0, 0, std::nullopt},
+         ImageFormat::Png, ScanFailure::Truncated, 0, 0, std::nullopt},
         {"PNG header with a bad CRC",
          [] {
              Bytes file = Png({IhdrChunk(300, 200)});
@@ -329,6 +354,15 @@ std::vector<ReadCase> ReadCases() {
          20, std::nullopt},
         {"BMP with a version 5 header", Bmp(7, 3, 2835, 5670, 124), ImageFormat::Bmp,
          ScanFailure::None, 7, 3, Dpi{2835 * 0.0254, 5670 * 0.0254}},
+        {"BMP with an OS/2 2.x header", Bmp(7, 3, 11811, 11811, 64), ImageFormat::Bmp,
+         ScanFailure::None, 7, 3, Dpi{kPngDpi300, kPngDpi300}},
+        {"BMP with an OS/2 2.x header and Huffman data",
+         [] {
+             Bytes file = Bmp(7, 3, 11811, 11811, 64);
+             Put32(file, 30, 3, false);
+             return file;
+         }(),
+         ImageFormat::Bmp, ScanFailure::Damaged, 0, 0, std::nullopt},
         {"BMP with the oldest header", Bmp(7, 3, 0, 0, 12), ImageFormat::Bmp, ScanFailure::None, 7,
          3, std::nullopt},
         {"BMP with negative pixels per metre", Bmp(7, 3, -11811, -11811), ImageFormat::Bmp,
@@ -339,7 +373,7 @@ std::vector<ReadCase> ReadCases() {
              file.resize(file.size() - 1);
              return file;
          }(),
-         ImageFormat::Bmp, ScanFailure::Damaged, 0, 0, std::nullopt},
+         ImageFormat::Bmp, ScanFailure::Truncated, 0, 0, std::nullopt},
         {"BMP cut inside its header",
          [] {
              Bytes file = Bmp(30, 20, 11811, 11811);
@@ -367,7 +401,72 @@ std::vector<ReadCase> ReadCases() {
              Put32(file, 10, 900000, false);
              return file;
          }(),
-         ImageFormat::Bmp, ScanFailure::Damaged, 0, 0, std::nullopt},
+         ImageFormat::Bmp, ScanFailure::Truncated, 0, 0, std::nullopt},
+
+        // Cut files, and what may follow a whole image.
+        {"JPEG cut inside its image",
+         [&] {
+             Bytes file = Jpeg({JfifSegment(1, 300, 300), frame});
+             file.resize(file.size() - 2);
+             return file;
+         }(),
+         ImageFormat::Jpeg, ScanFailure::Truncated, 0, 0, std::nullopt},
+        {"JPEG cut inside its image, an end marker in its EXIF block",
+         [&] {
+             Bytes tiff = ExifTiff(false, exif300);
+             tiff.insert(tiff.end(), {0xFF, 0xD8, 0xFF, 0xD9});  // a thumbnail's markers
+             Bytes file = Jpeg({ExifSegment(tiff), frame});
+             file.resize(file.size() - 2);
+             return file;
+         }(),
+         ImageFormat::Jpeg, ScanFailure::Truncated, 0, 0, std::nullopt},
+        {"JPEG with a line of text after its image",
+         Join({Jpeg({JfifSegment(1, 300, 300), frame}), {'p', 'a', 'g', 'e', ' ', '7', '\n'}}),
+         ImageFormat::Jpeg, ScanFailure::None, 2480, 3508, Dpi{300, 300}},
+        {"JPEG with a second image after its own",
+         Join({Jpeg({JfifSegment(1, 300, 300), frame}), Jpeg({FrameSegment(160, 120)})}),
+         ImageFormat::Jpeg, ScanFailure::None, 2480, 3508, Dpi{300, 300}},
+        {"JPEG with a maker trailer of 100 KiB after its image",
+         Join({Jpeg({JfifSegment(1, 300, 300), frame}), Bytes(100 * 1024, 0x20)}),
+         ImageFormat::Jpeg, ScanFailure::None, 2480, 3508, Dpi{300, 300}},
+        {"PNG cut inside its data",
+         [] {
+             Bytes file = Png({IhdrChunk(300, 200)});
+             file.resize(file.size() - 12 - 3);
+             return file;
+         }(),
+         ImageFormat::Png, ScanFailure::Truncated, 0, 0, std::nullopt},
+        {"PNG cut before its end", Join({kPngSignature, IhdrChunk(300, 200), DataChunk()}),
+         ImageFormat::Png, ScanFailure::Truncated, 0, 0, std::nullopt},
+        {"PNG with bytes after its end", Join({Png({IhdrChunk(300, 200)}), Bytes(40, 0)}),
+         ImageFormat::Png, ScanFailure::None, 300, 200, std::nullopt},
+        {"TIFF whose last strip ends past the file", StripTiff({40, 50, 60}, {10, 10, 200}),
+         ImageFormat::Tiff, ScanFailure::Truncated, 0, 0, std::nullopt},
+        {"TIFF whose strips end at the file's end", StripTiff({40, 50, 60}, {10, 10, 4}),
+         ImageFormat::Tiff, ScanFailure::None, 64, 3, Dpi{300, 300}},
+        {"TIFF of one strip past the file",
+         TiffStream(false, {{Short(kWidthTag, 64), Short(kHeightTag, 3), Long(kStripOffsetsTag, 8),
+                             Long(kStripByteCountsTag, 192)}}),
+         ImageFormat::Tiff, ScanFailure::Truncated, 0, 0, std::nullopt},
+        {"TIFF whose tiles end past the file",
+         TiffStream(true, {{Short(kWidthTag, 64), Short(kHeightTag, 3), Long(kTileOffsetsTag, 8),
+                            Long(kTileByteCountsTag, 1 << 20)}}),
+         ImageFormat::Tiff, ScanFailure::Truncated, 0, 0, std::nullopt},
+        {"TIFF whose strip list lies past the file",
+         TiffStream(false, {{Short(kWidthTag, 64),
+                             Short(kHeightTag, 3),
+                             {kStripOffsetsTag, TIFF_LONG, 3, 5000, 0},
+                             {kStripByteCountsTag, TIFF_LONG, 3, 5012, 0}}}),
+         ImageFormat::Tiff, ScanFailure::Truncated, 0, 0, std::nullopt},
+        {"BMP whose compressed data ends past the file",
+         [] {
+             Bytes file = Bmp(30, 20, 0, 0);
+             Put32(file, 30, 1, false);  // RLE8
+             Put16(file, 28, 8, false);
+             Put32(file, 34, static_cast<uint32_t>(file.size()), false);
+             return file;
+         }(),
+         ImageFormat::Bmp, ScanFailure::Truncated, 0, 0, std::nullopt},
 
         // Not one of the four: for the codec.
         {"GIF",
@@ -510,7 +609,7 @@ TEST(HeaderWalk, JpegLayoutTellsWhereEachRecordLives) {
 }
 
 // What a writer must know before it adds a JFIF header or trusts one.
-TEST(HeaderWalk, JpegColourMarkersAndRepeatedRecords) {
+TEST(HeaderWalk, JpegColourMarkersRepeatedAndShortRecords) {
     const Bytes jfif = JfifSegment(1, 72, 72);
     const Bytes exif = ExifSegment(TiffStream(true, {{Rational(kXResolutionTag, 72)}}));
     const struct {
@@ -520,6 +619,8 @@ TEST(HeaderWalk, JpegColourMarkersAndRepeatedRecords) {
         bool rgbIds;
         int adobeTransform;
         bool repeated;
+        bool shortJfif = false;
+        bool strayBytes = false;
     } cases[] = {
         {"YCbCr frame", Jpeg({jfif, FrameSegment(64, 48)}), 3, false, -1, false},
         {"components named R, G, B", Jpeg({FrameSegment(64, 48, 0xC0, 3, true)}), 3, true, -1,
@@ -533,8 +634,14 @@ TEST(HeaderWalk, JpegColourMarkersAndRepeatedRecords) {
         {"two JFIF headers", Jpeg({jfif, jfif, FrameSegment(64, 48)}), 3, false, -1, true},
         {"JFIF header too short",
          Jpeg({JpegSegment(0xE0, {'J', 'F', 'I', 'F', 0, 1}), FrameSegment(64, 48)}), 3, false, -1,
-         true},
+         false, true},
+        {"a short JFIF header after a whole one",
+         Jpeg({jfif, JpegSegment(0xE0, {'J', 'F', 'I', 'F', 0, 1}), FrameSegment(64, 48)}), 3,
+         false, -1, true},
         {"two EXIF blocks", Jpeg({exif, exif, FrameSegment(64, 48)}), 3, false, -1, true},
+        {"stray bytes between segments",
+         Join({{0xFF, 0xD8}, jfif, {0, 0}, FrameSegment(64, 48), kScanAndEnd}), 3, false, -1, false,
+         false, true},
         {"JFXX extension is no second header",
          Jpeg({jfif, JpegSegment(0xE0, {'J', 'F', 'X', 'X', 0, 0x10}), FrameSegment(64, 48)}), 3,
          false, -1, false},
@@ -546,6 +653,8 @@ TEST(HeaderWalk, JpegColourMarkersAndRepeatedRecords) {
         EXPECT_EQ(header.jpeg.rgbComponentIds, c.rgbIds) << c.what;
         EXPECT_EQ(header.jpeg.adobeTransform, c.adobeTransform) << c.what;
         EXPECT_EQ(header.jpeg.repeatedRecord, c.repeated) << c.what;
+        EXPECT_EQ(header.jpeg.shortJfif, c.shortJfif) << c.what;
+        EXPECT_EQ(header.jpeg.strayBytes, c.strayBytes) << c.what;
     }
 }
 

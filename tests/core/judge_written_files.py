@@ -17,7 +17,7 @@ DPIS = (300,)
 PYTHON = "/usr/bin/python3"  # Debian's, with python3-pil
 CONVERT = shutil.which("magick") or shutil.which("convert")
 IDENTIFY_COMMAND = ["magick", "identify"] if shutil.which("magick") else ["identify"]
-JUDGES = ["exiftool", "jpeginfo", "pngcheck", "tiffinfo", "tiffcp", IDENTIFY_COMMAND[0]]
+JUDGES = ["exiftool", "jpeginfo", "pngcheck", "tiffinfo", "tiffcp", "tiffset", IDENTIFY_COMMAND[0]]
 # Files Pillow has no mode for; the other judges judge them.
 PILLOW_CANNOT_READ = "gray_alpha_16"
 
@@ -49,6 +49,67 @@ def insert_after_first_segment(path, segment):
     data = open(path, "rb").read()
     first_end = 4 + struct.unpack(">H", data[4:6])[0]
     open(path, "wb").write(data[:first_end] + segment + data[first_end:])
+
+
+def png_chunks(data):
+    pos, chunks = 8, []
+    while pos < len(data):
+        length = struct.unpack(">I", data[pos:pos + 4])[0]
+        chunks.append(data[pos:pos + 12 + length])
+        pos += 12 + length
+    return chunks
+
+
+def move_phys_after_data(path):
+    """pHYs after the last IDAT, where old writers put it."""
+    data = open(path, "rb").read()
+    chunks = png_chunks(data)
+    phys = [c for c in chunks if c[4:8] == b"pHYs"]
+    rest = [c for c in chunks if c[4:8] != b"pHYs"]
+    last = max(i for i, c in enumerate(rest) if c[4:8] == b"IDAT")
+    open(path, "wb").write(data[:8] + b"".join(rest[:last + 1] + phys + rest[last + 1:]))
+
+
+def os2_bitmap(source, path):
+    """A 40-byte-header BMP given OS/2 2.x's 64-byte header (24 zero bytes more)."""
+    data = bytearray(open(source, "rb").read())
+    offset = struct.unpack("<I", data[10:14])[0]
+    out = data[:14] + struct.pack("<I", 64) + data[18:54] + bytes(24) + data[54:]
+    struct.pack_into("<I", out, 2, len(out))
+    struct.pack_into("<I", out, 10, offset + 24)
+    open(path, "wb").write(out)
+
+
+def exif_resolution_signed(path):
+    """The EXIF block's IFD0 X and Y resolution retyped SRATIONAL (10)."""
+    data = bytearray(open(path, "rb").read())
+    tiff = data.index(b"Exif\0\0") + 6
+    big = data[tiff:tiff + 2] == b"MM"
+    order = ">" if big else "<"
+    ifd = tiff + struct.unpack(order + "I", data[tiff + 4:tiff + 8])[0]
+    for i in range(struct.unpack(order + "H", data[ifd:ifd + 2])[0]):
+        entry = ifd + 2 + 12 * i
+        if struct.unpack(order + "H", data[entry:entry + 2])[0] in (282, 283):
+            struct.pack_into(order + "H", data, entry + 2, 10)
+    open(path, "wb").write(data)
+
+
+def rgb_component_ids(path):
+    """Components named R, G, B in the frame and the scan: decoders take
+    them as RGB, and a JFIF header would say otherwise."""
+    data = bytearray(open(path, "rb").read())
+    frame = data.index(b"\xff\xc0")
+    scan = data.index(b"\xff\xda")
+    for i, name in enumerate(b"RGB"):
+        data[frame + 10 + 3 * i] = name
+        data[scan + 5 + 2 * i] = name
+    open(path, "wb").write(data)
+
+
+def stray_bytes_before_quantisation(path):
+    data = open(path, "rb").read()
+    at = data.index(b"\xff\xdb")
+    open(path, "wb").write(data[:at] + b"\0\0" + data[at:])
 
 
 def make_files(folder):
@@ -121,10 +182,39 @@ def make_files(folder):
         at("three_pages.tif"))
     files.append(("three_pages.tif", "grown"))
 
+    convert(at("late_phys.png"), "-define", "png:exclude-chunks=date,time", *inch)
+    move_phys_after_data(at("late_phys.png"))
+    files.append(("late_phys.png", "in-place"))
+
+    convert(at("no_unit.tif"), *inch)
+    run("tiffset", "-u", "296", at("no_unit.tif"))
+    files.append(("no_unit.tif", "in-place"))
+    convert(at("centimetres.tif"), "-density", "118", "-units", "PixelsPerCentimeter")
+    files.append(("centimetres.tif", "in-place"))
+
+    convert(at("srational.jpg"), *inch)
+    exiftool(at("srational.jpg"), "-XResolution=72", "-YResolution=72", "-ResolutionUnit=inches")
+    exif_resolution_signed(at("srational.jpg"))
+    files.append(("srational.jpg", "in-place"))
+    convert(at("rgb_no_jfif.jpg"), "-sampling-factor", "1x1")
+    exiftool(at("rgb_no_jfif.jpg"), "-JFIF:all=", "-XResolution=72", "-YResolution=72",
+             "-ResolutionUnit=inches")
+    rgb_component_ids(at("rgb_no_jfif.jpg"))
+    files.append(("rgb_no_jfif.jpg", "in-place"))
+    convert(at("stray_bytes.jpg"), *inch)
+    stray_bytes_before_quantisation(at("stray_bytes.jpg"))
+    files.append(("stray_bytes.jpg", "refused not-understood"))
+    convert(at("cut.jpg"), *inch)
+    with open(at("cut.jpg"), "r+b") as cut:
+        cut.truncate(os.path.getsize(at("cut.jpg")) - 40)
+    files.append(("cut.jpg", "refused truncated"))
+
     convert(at("v5.bmp"), *inch)
     files.append(("v5.bmp", "in-place"))
     convert("BMP3:" + at("v3.bmp"), *inch)
     files.append(("v3.bmp", "in-place"))
+    os2_bitmap(at("v3.bmp"), at("os2_v2.bmp"))
+    files.append(("os2_v2.bmp", "in-place"))
     convert("BMP2:" + at("os2.bmp"))
     files.append(("os2.bmp", "refused no-resolution-record"))
     convert(at("scan.gif"))
@@ -145,9 +235,12 @@ frames = []
 with Image.open(sys.argv[1]) as image:
     for frame in ImageSequence.Iterator(image):
         dpi = frame.info.get("dpi")
+        pixels = hashlib.sha256(frame.tobytes()).hexdigest()
+        loaded = frame.info.get("dpi")  # a PNG's chunks after the data count from here
         frames.append({"size": list(frame.size), "mode": frame.mode,
                        "dpi": None if dpi is None else [float(v) for v in dpi],
-                       "pixels": hashlib.sha256(frame.tobytes()).hexdigest()})
+                       "loaded_dpi": None if loaded is None else [float(v) for v in loaded],
+                       "pixels": pixels})
 print(json.dumps(frames))
 """
 
@@ -172,6 +265,10 @@ def exif_resolutions(path):
         if group != "[IFD1]" or not path.endswith(".jpg"):
             tags.append((group, tag, value.lstrip(": ")))
     return tags
+
+
+def tags_of(path):
+    return set(exif_resolutions(path))
 
 
 def format_check(path):
@@ -205,7 +302,11 @@ def judge_readable(original, written, dpi):
     before, after = identify(original), identify(written)
     if [f[3] for f in before] != [f[3] for f in after]:
         faults.append("ImageMagick: pixel signature changed")
-    for x, y, units, _ in after:
+    # ImageMagick does not look for a record after the data (a late pHYs);
+    # written in place, it still sees none.
+    unseen = all(f[2] == "Undefined" for f in before) and \
+        os.path.getsize(original) == os.path.getsize(written)
+    for x, y, units, _ in [] if unseen else after:
         scale = 2.54 if units == "PixelsPerCentimeter" else 1.0
         if units not in ("PixelsPerInch", "PixelsPerCentimeter") or not (
                 near(float(x) * scale, dpi) and near(float(y) * scale, dpi)):
@@ -215,17 +316,28 @@ def judge_readable(original, written, dpi):
     if [(f["size"], f["mode"], f["pixels"]) for f in pillow_before] != \
             [(f["size"], f["mode"], f["pixels"]) for f in pillow_after]:
         faults.append("Pillow: frames, sizes or pixels changed")
-    for frame in pillow_after:
+    for frame, old in zip(pillow_after, pillow_before):
         # A PNG or BMP holds pixels per metre: 299.9994 for 300.
-        if frame["dpi"] is None or not all(near(v, dpi) for v in frame["dpi"]):
-            faults.append(f"Pillow reads dpi {frame['dpi']}")
+        if frame["loaded_dpi"] is None or not all(near(v, dpi) for v in frame["loaded_dpi"]):
+            faults.append(f"Pillow reads dpi {frame['loaded_dpi']} after load()")
+        # Before load() Pillow sees only what precedes the data: a record
+        # after it shows then only, before the write as after.
+        late = old["dpi"] is None and old["loaded_dpi"] is not None
+        if (frame["dpi"] is None and not late) or (
+                frame["dpi"] is not None and not all(near(v, dpi) for v in frame["dpi"])):
+            faults.append(f"Pillow reads dpi {frame['dpi']} before load()")
     new_warnings = exif_warnings(written) - exif_warnings(original)
     if new_warnings:
         faults.append(f"exiftool warns: {sorted(new_warnings)}")
     for group, tag, value in exif_resolutions(written):
         wanted = {"ResolutionUnit": 2, "PixelUnits": 1}.get(tag)
+        # A record in centimetres keeps them, its values dpi / 2.54.
+        in_cm = (group, "ResolutionUnit", "3") in tags_of(written)
+        if tag == "ResolutionUnit" and in_cm:
+            wanted = 3
         if wanted is None:
-            wanted = dpi / 0.0254 if tag.startswith("PixelsPerUnit") else dpi
+            wanted = dpi / 0.0254 if tag.startswith("PixelsPerUnit") else (
+                dpi / 2.54 if in_cm else dpi)
             ok = near(value, wanted, 0.5 if tag.startswith("PixelsPerUnit") else 0.001)
         else:
             # JFIF's unit 1 is inches too.
@@ -233,7 +345,11 @@ def judge_readable(original, written, dpi):
         if not ok:
             faults.append(f"exiftool reads {group} {tag} {value}")
     said = format_check(written)
-    if said is not None and format_check(original) is None:
+    said_before = format_check(original)
+    # A complaint the original did not earn; pngcheck's (naming the file)
+    # are compared word for word.
+    if said is not None and (said_before is None or (written.endswith(".png") and said.replace(
+            written, "") != said_before.replace(original, ""))):
         faults.append(f"format check: {said.strip()}")
     return faults
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <optional>
 #include <string>
 
 #include "image_bytes.h"
@@ -67,6 +69,13 @@ std::vector<WriteCase> WriteCases() {
                               Long(kResolutionUnitTag, 3)}),
                frame}),
          2480, 3508, true},
+        {"EXIF in centimetres keeps them",
+         Jpeg({JfifSegment(1, 72, 72),
+               ExifOf(true,
+                      {Rational(kXResolutionTag, 7740457, 65536),
+                       Rational(kYResolutionTag, 7740457, 65536), Short(kResolutionUnitTag, 3)}),
+               frame}),
+         2480, 3508, true},
         {"EXIF with only a unit", Jpeg({ExifOf(true, {Short(kResolutionUnitTag, 3)}), frame}), 2480,
          3508, false},
         {"EXIF rationals shared by X and Y",
@@ -95,6 +104,20 @@ std::vector<WriteCase> WriteCases() {
          480, false},
         {"grey frame without JFIF", Jpeg({FrameSegment(640, 480, 0xC0, 1)}), 640, 480, false},
         {"YCbCr frame with Adobe transform 1", Jpeg({AdobeSegment(1), frame}), 2480, 3508, false},
+        {"RGB JPEG (Adobe transform 0) with EXIF and no JFIF: none added",
+         Jpeg({AdobeSegment(0), ExifOf(false, kExifRecords), frame}), 2480, 3508, true},
+        {"components named R, G, B with EXIF in centimetres and no JFIF",
+         Jpeg({ExifOf(true, {Rational(kXResolutionTag, 28), Rational(kYResolutionTag, 28),
+                             Short(kResolutionUnitTag, 3)}),
+               FrameSegment(640, 480, 0xC0, 3, true)}),
+         640, 480, true},
+        {"EXIF resolution as SRATIONAL",
+         Jpeg({JfifSegment(1, 72, 72),
+               ExifOf(false, {{kXResolutionTag, TIFF_SRATIONAL, 1, 72, 1},
+                              {kYResolutionTag, TIFF_SRATIONAL, 1, 72, 1},
+                              Short(kResolutionUnitTag, 2)}),
+               frame}),
+         2480, 3508, true},
         {"RGB-named components under a JFIF header",
          Jpeg({JfifSegment(1, 72, 72), FrameSegment(640, 480, 0xC0, 3, true)}), 640, 480, true},
         {"Photoshop resolution resource",
@@ -108,6 +131,7 @@ std::vector<WriteCase> WriteCases() {
          true},
         {"16-bit PNG without pHYs", Png({IhdrChunk(300, 200, 16, 2), TextChunk()}), 300, 200,
          false},
+        {"PNG with its pHYs after the data", LatePhysPng(2835), 300, 200, true},
         {"16-bit grey PNG with pHYs", Png({IhdrChunk(300, 200, 16, 0), PhysChunk(3780, 3780)}), 300,
          200, true},
         // TIFF
@@ -118,7 +142,21 @@ std::vector<WriteCase> WriteCases() {
         {"TIFF with X and Y but no unit",
          TiffStream(true, {{Short(kWidthTag, 7), Short(kHeightTag, 9),
                             Rational(kXResolutionTag, 72), Rational(kYResolutionTag, 72)}}),
-         7, 9, false},
+         7, 9, true},
+        {"two-page TIFF, the second page with X and Y but no unit",
+         TiffStream(false, {ScanPage(640, 480, 72),
+                            {Short(kWidthTag, 7), Short(kHeightTag, 9), Long(kXResolutionTag, 72),
+                             Long(kYResolutionTag, 72)}}),
+         640, 480, true},
+        {"TIFF in centimetres keeps them",
+         TiffStream(false,
+                    {{Short(kWidthTag, 7), Short(kHeightTag, 9), Rational(kXResolutionTag, 118),
+                      Rational(kYResolutionTag, 118), Short(kResolutionUnitTag, 3)}}),
+         7, 9, true},
+        {"TIFF without an absolute unit gets inches",
+         TiffStream(true, {{Short(kWidthTag, 7), Short(kHeightTag, 9), Rational(kXResolutionTag, 1),
+                            Rational(kYResolutionTag, 1), Short(kResolutionUnitTag, 1)}}),
+         7, 9, true},
         {"TIFF with whole-number records",
          TiffStream(false, {{Long(kWidthTag, 7), Long(kHeightTag, 9), Short(kXResolutionTag, 96),
                              Long(kYResolutionTag, 96), Short(kResolutionUnitTag, 3)}}),
@@ -138,6 +176,7 @@ std::vector<WriteCase> WriteCases() {
         // BMP
         {"BMP", Bmp(30, 20, 2835, 2835), 30, 20, true},
         {"top-down BMP with a V5 header", Bmp(30, -20, 0, 0, 124), 30, 20, true},
+        {"BMP with an OS/2 2.x header", Bmp(30, 20, 2835, 2835, 64), 30, 20, true},
     };
 }
 
@@ -187,6 +226,51 @@ TEST(ResolutionWriter, InPlaceWritesPassTheWritersReadBackCheck) {
             EXPECT_TRUE(RecordsHoldWrittenDpi(before, Walk(written), dpi));
             EXPECT_FALSE(ReadsAsPlanned(source, planned.plan, saved));
             EXPECT_FALSE(RecordsHoldWrittenDpi(before, before, dpi));
+        }
+    }
+}
+
+// A write cut after any of its changes (a crash, a pulled drive) leaves
+// each record reading its old DPI or its new one, never an old number in a
+// new unit. X and Y may then disagree, which the reading reports.
+TEST(ResolutionWriter, AWriteCutBetweenChangesLeavesEachRecordOldOrNew) {
+    const TiffPage centimetres = {Short(kWidthTag, 7), Short(kHeightTag, 9),
+                                  Rational(kXResolutionTag, 118), Rational(kYResolutionTag, 118),
+                                  Short(kResolutionUnitTag, 3)};
+    const struct {
+        const char* what;
+        Bytes file;
+        double oldDpi;
+    } cases[] = {
+        {"TIFF in centimetres", TiffStream(false, {centimetres}), 118 * 2.54},
+        {"two pages in centimetres, big-endian", TiffStream(true, {centimetres, centimetres}),
+         118 * 2.54},
+        {"TIFF in inches", TiffStream(false, {ScanPage(7, 9, 72)}), 72},
+        {"EXIF in centimetres beside JFIF",
+         Jpeg({JfifSegment(2, 118, 118), ExifOf(false, centimetres), FrameSegment(7, 9)}),
+         118 * 2.54},
+    };
+    for (const auto& c : cases) {
+        const ResolutionWritePlan planned = PlanFor(c.file, 300);
+        ASSERT_EQ(planned.refusal, WriteRefusal::None) << c.what;
+        for (size_t done = 0; done <= planned.plan.changes.size(); ++done) {
+            ResolutionWritePlan cut = planned;
+            cut.plan.changes.resize(done);
+            const Bytes file = Written(c.file, cut);
+            const ImageHeader header = Walk(file);
+            ASSERT_EQ(header.fault, HeaderFault::None) << c.what;
+            const TiffLayout& tiff =
+                header.format == ImageFormat::Jpeg ? header.jpeg.exif : header.tiff;
+            for (const TiffDirectory& directory : tiff.directories) {
+                const DensityUnit unit =
+                    TiffDensityUnit(static_cast<uint32_t>(directory.resolutionUnit.value));
+                for (const TiffEntry* value : {&directory.xResolution, &directory.yResolution}) {
+                    const std::optional<double> dpi = DensityToDpi(value->value, unit);
+                    ASSERT_TRUE(dpi) << c.what << " after " << done << " changes";
+                    EXPECT_TRUE(std::fabs(*dpi - c.oldDpi) < 1e-9 || std::fabs(*dpi - 300) < 1e-9)
+                        << c.what << " after " << done << " changes: " << *dpi;
+                }
+            }
         }
     }
 }
@@ -308,6 +392,9 @@ std::vector<RefusalCase> RefusalCases() {
          WriteRefusal::Unsupported},
         {"JPEG with components named R, G, B and no JFIF",
          Jpeg({FrameSegment(640, 480, 0xC0, 3, true)}), WriteRefusal::Unsupported},
+        {"RGB JPEG whose EXIF block has no resolution",
+         Jpeg({AdobeSegment(0), ExifOf(true, {Short(kOrientationTag, 1)}), frame}),
+         WriteRefusal::Unsupported},
         // Damaged or not fully understood.
         {"JPEG cut before its scan",
          [&] {
@@ -373,13 +460,26 @@ std::vector<RefusalCase> RefusalCases() {
          WriteRefusal::NotUnderstood},
         {"TIFF without a width", TiffStream(false, {{Short(kHeightTag, 9)}}),
          WriteRefusal::NotUnderstood},
+        {"PNG with a pHYs before and one after the data",
+         LatePhysPng(2835, {PhysChunk(2835, 2835)}), WriteRefusal::NotUnderstood},
+        {"JPEG with stray bytes between its segments",
+         Join({{0xFF, 0xD8}, jfif, {0, 0}, frame, kScanAndEnd}), WriteRefusal::NotUnderstood},
         {"BMP cut short",
          [] {
              Bytes file = Bmp(30, 20, 2835, 2835);
              file.resize(file.size() - 1);
              return file;
          }(),
-         WriteRefusal::NotUnderstood},
+         WriteRefusal::Truncated},
+        {"JPEG cut inside its image",
+         [&] {
+             Bytes file = Jpeg({jfif, frame});
+             file.resize(file.size() - 2);
+             return file;
+         }(),
+         WriteRefusal::Truncated},
+        {"PNG cut before its end", Join({kPngSignature, IhdrChunk(3, 2), DataChunk()}),
+         WriteRefusal::Truncated},
     };
 }
 

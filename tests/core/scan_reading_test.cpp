@@ -366,6 +366,8 @@ TEST(ScanNotices, EachFailureHasItsOwnText) {
          u"无法读取“扫描.pdf”：不是可识别的图像文件。"},
         {"damaged", Failed(ScanFailure::Damaged), 0, std::nullopt, 1,
          u"无法读取“扫描.pdf”：文件已损坏或不完整。"},
+        {"cut short", Failed(ScanFailure::Truncated), 0, std::nullopt, 1,
+         u"无法读取“扫描.pdf”：文件不完整。"},
         {"empty", Failed(ScanFailure::Empty), 0, std::nullopt, 1,
          u"无法读取“扫描.pdf”：文件是空的。"},
         {"folder", Failed(ScanFailure::Folder), 0, std::nullopt, 1,

@@ -85,6 +85,9 @@ TEST(WriteStatus, EachReasonHasItsOwnText) {
         {WriteReason::AccessDenied, 5, u"未写入：没有写入这个文件的权限"},
         {WriteReason::DiskFull, 112, u"未写入：磁盘空间不足"},
         {WriteReason::VerifyFailed, 0, u"未写入：写入后复查未通过"},
+        {WriteReason::Truncated, 0, u"未写入：文件不完整"},
+        {WriteReason::UndoFailed, 112,
+         u"写入未完成：文件已部分改动，未能恢复原样（错误代码 0x00000070）"},
         {WriteReason::Other, 1117, u"未写入：写入时出错（错误代码 0x0000045D）"},
         {WriteReason::Other, 0x80070070u, u"未写入：写入时出错（错误代码 0x80070070）"},
     };
@@ -105,6 +108,7 @@ TEST(WriteStatus, PlannerRefusalsAndPlatformErrorsMapToReasons) {
     EXPECT_EQ(ReasonFromRefusal(WriteRefusal::Unsupported), WriteReason::Unsupported);
     EXPECT_EQ(ReasonFromRefusal(WriteRefusal::BigTiff), WriteReason::BigTiff);
     EXPECT_EQ(ReasonFromRefusal(WriteRefusal::NotUnderstood), WriteReason::NotUnderstood);
+    EXPECT_EQ(ReasonFromRefusal(WriteRefusal::Truncated), WriteReason::Truncated);
 
     struct Case {
         uint32_t error;

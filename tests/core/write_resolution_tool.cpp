@@ -20,6 +20,7 @@ const char* RefusalName(WriteRefusal refusal) {
         case WriteRefusal::Unsupported: return "unsupported";
         case WriteRefusal::BigTiff: return "bigtiff";
         case WriteRefusal::NotUnderstood: return "not-understood";
+        case WriteRefusal::Truncated: return "truncated";
     }
     return "?";
 }

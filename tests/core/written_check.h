@@ -65,12 +65,25 @@ inline std::string CheckTiff(const TiffLayout& before, const TiffLayout& after, 
     for (size_t i = 0; i < checked; ++i) {
         const TiffDirectory& old = before.directories[i];
         const TiffDirectory& now = after.directories[i];
-        std::string fault = CheckEntry(old.xResolution, now.xResolution, dpi, "XResolution");
+        // Centimetres stay where the values can hold dpi / 2.54; the
+        // values are then written in them.
+        const auto rational = [](const TiffEntry& e) {
+            return !e.present || IsRationalType(e.type);
+        };
+        // A TIFF page without X or Y is copied with all three records anew.
+        const bool inPlace =
+            !everyRecordAdded || (old.xResolution.present && old.yResolution.present);
+        const bool keptCentimetres = inPlace && old.resolutionUnit.present &&
+                                     old.resolutionUnit.value == 3 && rational(old.xResolution) &&
+                                     rational(old.yResolution);
+        const double value = keptCentimetres ? static_cast<double>(dpi * 50) / 127.0 : dpi;
+        std::string fault = CheckEntry(old.xResolution, now.xResolution, value, "XResolution");
         if (fault.empty()) {
-            fault = CheckEntry(old.yResolution, now.yResolution, dpi, "YResolution");
+            fault = CheckEntry(old.yResolution, now.yResolution, value, "YResolution");
         }
         if (fault.empty()) {
-            fault = CheckEntry(old.resolutionUnit, now.resolutionUnit, 2, "ResolutionUnit");
+            fault = CheckEntry(old.resolutionUnit, now.resolutionUnit, keptCentimetres ? 3 : 2,
+                               "ResolutionUnit");
         }
         if (!fault.empty()) return fault + " in directory " + std::to_string(i);
         const TiffEntry* sides[2][2] = {{&old.width, &now.width}, {&old.height, &now.height}};
@@ -81,9 +94,15 @@ inline std::string CheckTiff(const TiffLayout& before, const TiffLayout& after, 
             }
         }
         if (everyRecordAdded) {
+            // A unit is added with the values; where X and Y were there
+            // without one, inches stay implied.
+            const bool unitImplied =
+                old.xResolution.present && old.yResolution.present && !old.resolutionUnit.present;
+            if (now.resolutionUnit.present == unitImplied) {
+                return "directory " + std::to_string(i) + " gained or lost its unit";
+            }
             const std::optional<Dpi> recorded = TiffDirectoryDpi(now);
-            if (!now.resolutionUnit.present || !recorded || recorded->x != dpi ||
-                recorded->y != dpi) {
+            if (!recorded || !Near(recorded->x, dpi, 1e-9) || !Near(recorded->y, dpi, 1e-9)) {
                 return "directory " + std::to_string(i) + " does not record the DPI";
             }
             if (now.entryCount < old.entryCount) {
@@ -99,7 +118,11 @@ inline std::string CheckLayout(const ImageHeader& before, const ImageHeader& aft
     switch (after.format) {
         case ImageFormat::Jpeg: {
             const JfifRecord& jfif = after.jpeg.jfif;
-            if (!jfif.present || jfif.units != 1 || jfif.densityX != dpi || jfif.densityY != dpi) {
+            // An RGB JPEG without JFIF gets none: its EXIF block carries the DPI.
+            if (!jfif.present && !before.jpeg.jfif.present && grown == 0) {
+                if (!before.jpeg.exif.present) return "nothing carries the DPI";
+            } else if (!jfif.present || jfif.units != 1 || jfif.densityX != dpi ||
+                       jfif.densityY != dpi) {
                 return "JFIF density not written";
             }
             if (after.jpeg.scanOffset != before.jpeg.scanOffset + grown) return "scan moved";
@@ -137,6 +160,13 @@ inline std::string CheckLayout(const ImageHeader& before, const ImageHeader& aft
         case ImageFormat::BigTiff: break;
     }
     return "written file is not of a written format";
+}
+
+// A change of a PNG's pHYs that follows the data: its data and CRC.
+inline bool InLatePhys(const ImageHeader& header, const ByteChange& change) {
+    const uint64_t phys = header.png.physOffset;
+    return header.format == ImageFormat::Png && phys > header.png.firstDataOffset &&
+           change.offset >= phys + 8 && change.offset + change.removed <= phys + 8 + 9 + 4;
 }
 
 // Where a format's image data begins, as far as a write may reach; a TIFF's
@@ -201,7 +231,9 @@ inline std::string CheckWrite(const uint8_t* original, size_t size,
     }
     const uint64_t headersEnd = HeadersEnd(before);
     for (const ByteChange& change : plan.changes) {
-        if (change.offset + change.removed > headersEnd) return "a change reaches the image data";
+        if (change.offset + change.removed > headersEnd && !InLatePhys(before, change)) {
+            return "a change reaches the image data";
+        }
     }
     const double tolerance = dpi == 1 ? kLeastPerMetreTolerance : kPerMetreTolerance;
     if (!outcome.recorded || !Near(outcome.recorded->x, dpi, tolerance) ||

@@ -35,6 +35,14 @@ uint32_t Read16(const uint8_t* p, bool bigEndian) {
     return bigEndian ? (first << 8) | second : first | (second << 8);
 }
 
+// An end-of-image marker somewhere after the scan: a whole JPEG has one.
+bool EndMarkerAfter(const uint8_t* data, size_t size, uint64_t scanOffset) {
+    for (size_t i = static_cast<size_t>(scanOffset) + 1; i < size; ++i) {
+        if (data[i - 1] == 0xFF && data[i] == 0xD9) return true;
+    }
+    return false;
+}
+
 void CheckTiff(const TiffLayout& layout, const uint8_t* data, size_t size) {
     if (!layout.present) return;
     Require(layout.limit <= size);
@@ -54,7 +62,7 @@ void CheckTiff(const TiffLayout& layout, const uint8_t* data, size_t size) {
             Require((e->offset - d.offset - 2) % 12 == 0);
             Require(Read16(data + e->offset + 2, layout.bigEndian) == e->type);
             if (!e->usable) continue;
-            const uint64_t valueSize = e->type == TIFF_RATIONAL ? 8 : 4;
+            const uint64_t valueSize = IsRationalType(e->type) ? 8 : 4;
             Require(e->valueOffset + valueSize <= layout.limit);
             if (e->type == TIFF_SHORT) {
                 Require(e->valueOffset == e->offset + 8);
@@ -89,10 +97,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (header.format == ImageFormat::Png && header.fault == HeaderFault::None) {
             Require(header.png.firstDataOffset + 12 <= size);
             Require(std::memcmp(data + header.png.firstDataOffset + 4, "IDAT", 4) == 0);
+            // Walked to its end, past the data.
+            Require(header.png.endOffset > header.png.firstDataOffset);
+            Require(header.png.endOffset + 12 <= size);
+            Require(std::memcmp(data + header.png.endOffset + 4, "IEND", 4) == 0);
             if (header.png.physOffset != 0 && !header.png.physDamaged) {
                 Require(header.png.physOffset + 21 <= size);
                 Require(data[header.png.physOffset + 16] == header.png.unit);
             }
+        }
+        if (header.format == ImageFormat::Jpeg && header.fault == HeaderFault::None) {
+            Require(EndMarkerAfter(data, size, header.jpeg.scanOffset));
         }
         if (header.format == ImageFormat::Bmp && header.fault == HeaderFault::None &&
             header.bmp.infoSize >= 40) {
