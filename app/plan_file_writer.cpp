@@ -150,8 +150,13 @@ void CarryAccessOver(const CString& from, const CString& to) {
 
 WriteOutcome Grow(const CString& path, CFileHandle& file, ByteSource& source, const WritePlan& plan,
                   CWrittenFileCheck& check) {
-    BY_HANDLE_FILE_INFORMATION info{};
-    if (!::GetFileInformationByHandle(file.Get(), &info)) return FailedWith(::GetLastError());
+    // Not GetFileInformationByHandle: it also asks for the volume's serial
+    // number, which Wine fetches from its mount manager in another process,
+    // and a 32-bit Wine under qemu was seen to wait for that answer forever.
+    FILE_BASIC_INFO info{};
+    if (!::GetFileInformationByHandleEx(file.Get(), FileBasicInfo, &info, sizeof info)) {
+        return FailedWith(::GetLastError());
+    }
     const CString temporary = FromUtf16(TemporaryWritePath(AsUtf16(path)));
     // A file left by an interrupted run has the same name and is replaced.
     CFileHandle grown(::CreateFileW(temporary, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
@@ -160,7 +165,12 @@ WriteOutcome Grow(const CString& path, CFileHandle& file, ByteSource& source, co
 
     DWORD error = WriteGrownFile(source, plan, grown.Get());
     // The original's creation time goes with the new file.
-    if (error == 0) ::SetFileTime(grown.Get(), &info.ftCreationTime, nullptr, nullptr);
+    if (error == 0) {
+        FILETIME created{};
+        created.dwLowDateTime = info.CreationTime.LowPart;
+        created.dwHighDateTime = static_cast<DWORD>(info.CreationTime.HighPart);
+        ::SetFileTime(grown.Get(), &created, nullptr, nullptr);
+    }
     grown.Close();
     if (error != 0) {
         ::DeleteFileW(temporary);
@@ -177,7 +187,7 @@ WriteOutcome Grow(const CString& path, CFileHandle& file, ByteSource& source, co
     // to leave neither when the process was killed in between.)
     file.Close();
     CarryAccessOver(path, temporary);
-    if (!CarryAttributesOver(temporary, info.dwFileAttributes) ||
+    if (!CarryAttributesOver(temporary, info.FileAttributes) ||
         !::MoveFileExW(temporary, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         error = ::GetLastError();
         ::DeleteFileW(temporary);
