@@ -3,8 +3,9 @@
 // left broken. A plan that keeps the file's layout is written over the old
 // bytes and flushed; a plan that grows the file is written whole to a hidden
 // file beside it, flushed, checked and renamed over the original in one
-// step, carrying its attributes, access rights and creation time. On any
-// failure the original stays as it was.
+// step, carrying its attributes, access rights and creation time; a file
+// the new one could not fully stand in for (more hard links, a link,
+// encryption) is not grown. On any failure the original stays as it was.
 #include "file_handle.h"
 #include "wide_string.h"
 #include "write_plan.h"
