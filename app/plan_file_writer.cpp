@@ -168,19 +168,67 @@ void CarryAccessOver(const CString& from, const CString& to) {
     }
 }
 
+// A hidden file under a temporary name is ours, left by a write that ended
+// at the wrong moment, and goes; a file of anyone else's stays. (One that
+// another write still has open stays too: it cannot be deleted.)
+void RemoveLeftover(const CString& temporary) {
+    const DWORD attributes = ::GetFileAttributesW(temporary);
+    if (attributes != INVALID_FILE_ATTRIBUTES &&
+        (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN)) ==
+            FILE_ATTRIBUTE_HIDDEN) {
+        ::DeleteFileW(temporary);
+    }
+}
+
+// Makes a new hidden file beside `path` under a name no other file has:
+// it never replaces anything. `temporary` gets its name.
+WriteOutcome CreateTemporaryFile(const CString& path, CString& temporary, CFileHandle& file) {
+    for (uint32_t attempt = 0; attempt < TEMPORARY_WRITE_ATTEMPTS; ++attempt) {
+        // The plain path's name, given the long form only when it is long
+        // itself: the original's path may be short enough and this one not.
+        temporary = LongPath(FromUtf16(TemporaryWritePath(AsUtf16(path), attempt)));
+        RemoveLeftover(temporary);
+        file = CFileHandle(::CreateFileW(temporary, GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                         FILE_ATTRIBUTE_HIDDEN, nullptr));
+        if (file.IsOpen()) return WriteOutcome{};
+        const DWORD error = ::GetLastError();
+        if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) return FailedWith(error);
+    }
+    return FailedWith(ERROR_FILE_EXISTS);
+}
+
 WriteOutcome Grow(const CString& path, CFileHandle& file, ByteSource& source, const WritePlan& plan,
                   CWrittenFileCheck& check) {
-    BY_HANDLE_FILE_INFORMATION info{};
-    if (!::GetFileInformationByHandle(file.Get(), &info)) return FailedWith(::GetLastError());
-    const CString temporary = FromUtf16(TemporaryWritePath(AsUtf16(path)));
-    // A file left by an interrupted run has the same name and is replaced.
-    CFileHandle grown(::CreateFileW(temporary, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                    FILE_ATTRIBUTE_HIDDEN, nullptr));
-    if (!grown.IsOpen()) return FailedWith(::GetLastError());
+    const CString original = LongPath(path);
+    // Not GetFileInformationByHandle: it also asks for the volume's serial
+    // number, which Wine fetches from its mount manager in another process,
+    // and a 32-bit Wine under qemu was seen to wait for that answer forever.
+    FILE_BASIC_INFO info{};
+    FILE_STANDARD_INFO standard{};
+    if (!::GetFileInformationByHandleEx(file.Get(), FileBasicInfo, &info, sizeof info) ||
+        !::GetFileInformationByHandleEx(file.Get(), FileStandardInfo, &standard, sizeof standard)) {
+        return FailedWith(::GetLastError());
+    }
+    // The name's own attributes show a link; the handle's, what it leads to.
+    DWORD attributes = ::GetFileAttributesW(original);
+    if (attributes == INVALID_FILE_ATTRIBUTES) return FailedWith(::GetLastError());
+    attributes |= info.FileAttributes;
+    const WriteReason refusal = ReasonAgainstReplacing(attributes, standard.NumberOfLinks);
+    if (refusal != WriteReason::Written) return Failed(refusal);
+
+    CString temporary;
+    CFileHandle grown;
+    const WriteOutcome created = CreateTemporaryFile(path, temporary, grown);
+    if (created.reason != WriteReason::Written) return created;
 
     DWORD error = WriteGrownFile(source, plan, grown.Get());
     // The original's creation time goes with the new file.
-    if (error == 0) ::SetFileTime(grown.Get(), &info.ftCreationTime, nullptr, nullptr);
+    if (error == 0) {
+        FILETIME creation{};
+        creation.dwLowDateTime = info.CreationTime.LowPart;
+        creation.dwHighDateTime = static_cast<DWORD>(info.CreationTime.HighPart);
+        ::SetFileTime(grown.Get(), &creation, nullptr, nullptr);
+    }
     grown.Close();
     if (error != 0) {
         ::DeleteFileW(temporary);
@@ -196,9 +244,9 @@ WriteOutcome Grow(const CString& path, CFileHandle& file, ByteSource& source, co
     // first moves the original aside, as Wine's ReplaceFileW does, was seen
     // to leave neither when the process was killed in between.)
     file.Close();
-    CarryAccessOver(path, temporary);
-    if (!CarryAttributesOver(temporary, info.dwFileAttributes) ||
-        !::MoveFileExW(temporary, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    CarryAccessOver(original, temporary);
+    if (!CarryAttributesOver(temporary, info.FileAttributes) ||
+        !::MoveFileExW(temporary, original, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         error = ::GetLastError();
         ::DeleteFileW(temporary);
         return FailedWith(error);
@@ -229,7 +277,7 @@ WriteOutcome ApplyPlanToOpenFile(const CString& path, CFileHandle& file, ByteSou
     } else if (IsInPlace(plan)) {
         outcome = WriteInPlace(file, source, plan, check);
     } else {
-        outcome = Grow(LongPath(path), file, source, plan, check);
+        outcome = Grow(path, file, source, plan, check);
     }
     file.Close();
     return outcome;

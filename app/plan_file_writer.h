@@ -4,7 +4,9 @@
 // bytes, checked and left to the system to write back; a plan that grows
 // the file is written whole to a hidden file beside it, flushed, checked and
 // renamed over the original in one step, carrying its attributes, access
-// rights and creation time. On any failure the original stays as it was.
+// rights and creation time; a file the new one could not fully stand in for
+// (more hard links, a link, encryption) is not grown. On any failure the
+// original stays as it was.
 #include "byte_source.h"
 #include "file_handle.h"
 #include "wide_string.h"

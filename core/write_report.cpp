@@ -99,6 +99,9 @@ Text16 WriteReasonText(const WriteOutcome& outcome) {
         case WriteReason::UndoFailed:
             return u"文件已部分改动，未能恢复原样（错误代码 " + ErrorCodeText(outcome.errorCode) +
                    u"）";
+        case WriteReason::HardLinked: return u"文件有多个硬链接";
+        case WriteReason::ReparsePoint: return u"文件是符号链接或重解析点";
+        case WriteReason::Encrypted: return u"文件已加密（EFS）";
         case WriteReason::Written:
         case WriteReason::Other: break;
     }
@@ -133,22 +136,32 @@ bool ShowsWrittenDpi(const ScanOutcome& readBack, uint32_t width, uint32_t heigh
            std::fabs(readBack.recorded->y - wanted) <= kDpiTolerance;
 }
 
-Text16 TemporaryWritePath(std::u16string_view path) {
+WriteReason ReasonAgainstReplacing(uint32_t attributes, uint32_t linkCount) {
+    constexpr uint32_t kReparsePoint = 0x400;  // FILE_ATTRIBUTE_REPARSE_POINT
+    constexpr uint32_t kEncrypted = 0x4000;    // FILE_ATTRIBUTE_ENCRYPTED
+    if ((attributes & kReparsePoint) != 0) return WriteReason::ReparsePoint;
+    if ((attributes & kEncrypted) != 0) return WriteReason::Encrypted;
+    if (linkCount > 1) return WriteReason::HardLinked;
+    return WriteReason::Written;
+}
+
+Text16 TemporaryWritePath(std::u16string_view path, uint32_t attempt) {
     constexpr std::u16string_view kPrefix = u"~tarvex-";
-    constexpr std::u16string_view kSuffix = u".tmp";
+    Text16 suffix = attempt == 0 ? Text16() : u"." + UIntToText(attempt + 1);
+    suffix += u".tmp";
     // A name within the 255 units every Windows file system allows.
-    constexpr size_t kLongestName = 255 - kPrefix.size() - kSuffix.size();
+    const size_t longestName = 255 - kPrefix.size() - suffix.size();
     const size_t separator = path.find_last_of(u"\\/");
     const size_t nameStart = separator == std::u16string_view::npos ? 0 : separator + 1;
     size_t nameLength = path.size() - nameStart;
-    if (nameLength > kLongestName) {
-        nameLength = kLongestName;
+    if (nameLength > longestName) {
+        nameLength = longestName;
         // Never half a surrogate pair at the cut.
         if (IsLowSurrogate(path[nameStart + nameLength])) --nameLength;
     }
     Text16 result(path.data(), nameStart);
     result += kPrefix;
     result.append(path.data() + nameStart, nameLength);
-    result += kSuffix;
+    result += suffix;
     return result;
 }

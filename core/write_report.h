@@ -41,6 +41,10 @@ enum class WriteReason {
     VerifyFailed,  // the file read back after writing did not show the new DPI
     Truncated,     // the file ends before its image does
     UndoFailed,    // a failed write could not be taken back: the file is partly changed
+    // What a grown file, new in the original's place, would not carry over.
+    HardLinked,    // the other names would keep the old bytes
+    ReparsePoint,  // a symbolic link would become a file, its target unchanged
+    Encrypted,     // EFS: the new file would not be encrypted
     Other,
 };
 
@@ -74,7 +78,14 @@ Text16 WriteProgressText(size_t done, size_t total);
 // keeps pixels per metre).
 bool ShowsWrittenDpi(const ScanOutcome& readBack, uint32_t width, uint32_t height, uint32_t dpi);
 
-// The hidden file a grown file is written to before it replaces the
-// original: "~tarvex-" and the file's name in the same folder, shortened
-// where the name would get too long for the file system.
-Text16 TemporaryWritePath(std::u16string_view path);
+// Whether a grown file may take the original's place, given the original's
+// Windows file attributes (of the name and of what it opens) and its number
+// of hard links: Written, or HardLinked, ReparsePoint or Encrypted.
+WriteReason ReasonAgainstReplacing(uint32_t attributes, uint32_t linkCount);
+
+// The hidden files a grown file may be written to before it replaces the
+// original, tried in turn until one can be made new: "~tarvex-", the file's
+// name, then for each later attempt a number, and ".tmp", in the same folder.
+// The name is shortened where it would get too long for the file system.
+inline constexpr uint32_t TEMPORARY_WRITE_ATTEMPTS = 9;
+Text16 TemporaryWritePath(std::u16string_view path, uint32_t attempt);

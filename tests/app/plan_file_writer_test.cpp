@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -233,6 +234,116 @@ TEST(PlanFileWriter, PathsBeyondMaxPathAreWritten) {
         RecordingCheck check;
         EXPECT_EQ(ApplyPlanToFile(path.c_str(), plan, check).reason, WriteReason::Written);
         EXPECT_TRUE(ReadBytes(path) == Expected(before, plan));
+    }
+}
+
+// Windows opens a path of MAX_PATH characters or more only in its long form
+// (Wine opens it either way, so the names themselves are checked): the
+// hidden file's name is 12 characters longer than the original's.
+TEST(PlanFileWriter, EveryNameAroundMaxPathHasTheFormWindowsOpens) {
+    ScratchDir dir(L"plan-writer");
+    const std::vector<char> original = Pattern(3000, 9);
+    for (size_t length = 240; length <= 270; ++length) {
+        SCOPED_TRACE(length);
+        const size_t nameLength = length - dir.Path().size() - 1;
+        const std::wstring path = dir / (std::wstring(nameLength - 4, L'页') + L".png");
+        ASSERT_EQ(path.size(), length);
+        ASSERT_TRUE(WriteBytes(path, original));
+        const WritePlan plan = PlanOf({{8, 0, "pHYs"}});
+        RecordingCheck check;
+        EXPECT_EQ(ApplyPlanToFile(path.c_str(), plan, check).reason, WriteReason::Written);
+        EXPECT_TRUE(ReadBytes(path) == Expected(original, plan));
+        ASSERT_EQ(check.paths.size(), 1u);
+        const std::wstring& temporary = check.paths[0];
+        EXPECT_TRUE(temporary.size() < MAX_PATH || temporary.rfind(L"\\\\?\\", 0) == 0)
+            << temporary.size();
+        EXPECT_NE(temporary.find(L"\\~tarvex-"), std::wstring::npos);
+        DeleteFileW((L"\\\\?\\" + path).c_str());
+    }
+    EXPECT_TRUE(dir.Names().empty());
+}
+
+// Whatever already has a temporary file's name is kept, unless it is a
+// hidden file left by an interrupted write of ours.
+TEST(PlanFileWriter, WhatAlreadyHasTheTemporaryNameIsKeptUnlessItIsOurLeftover) {
+    // Two names cut at the same point share the first temporary name.
+    const std::wstring longName = std::wstring(245, L'x');
+    struct Case {
+        const char* what;
+        std::wstring original, other;
+        DWORD attributes;
+        bool heldOpen;  // as by another write under way
+        bool kept;
+    };
+    const Case cases[] = {
+        {"a file of the user's", L"grow.png", L"~tarvex-grow.png.tmp", FILE_ATTRIBUTE_NORMAL, false,
+         true},
+        {"a read-only file of the user's", L"grow.png", L"~tarvex-grow.png.tmp",
+         FILE_ATTRIBUTE_READONLY, false, true},
+        {"our hidden and system leftover", L"grow.png", L"~tarvex-grow.png.tmp",
+         FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM, false, false},
+        {"another file's write under way", longName + L"-2.png",
+         L"~tarvex-" + longName.substr(0, 243) + L".tmp", FILE_ATTRIBUTE_HIDDEN, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchDir dir(L"plan-writer");
+        const std::wstring path = dir / c.original;
+        const std::wstring other = dir / c.other;
+        const std::vector<char> original = Pattern(5000, 10);
+        const std::vector<char> others = Pattern(7000, 11);
+        ASSERT_TRUE(WriteBytes(path, original));
+        ASSERT_TRUE(WriteBytes(other, others));
+        ASSERT_TRUE(SetFileAttributesW(other.c_str(), c.attributes));
+        const DWORD otherAttributes = GetFileAttributesW(other.c_str());
+        const HANDLE held = c.heldOpen ? CreateFileW(other.c_str(), GENERIC_WRITE, 0, nullptr,
+                                                     OPEN_EXISTING, 0, nullptr)
+                                       : INVALID_HANDLE_VALUE;
+        ASSERT_EQ(held != INVALID_HANDLE_VALUE, c.heldOpen);
+
+        const WritePlan plan = PlanOf({{8, 0, "pHYs"}});
+        RecordingCheck check;
+        const WriteOutcome outcome = ApplyPlanToFile(path.c_str(), plan, check);
+        if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
+
+        EXPECT_EQ(outcome.reason, WriteReason::Written) << "error " << outcome.errorCode;
+        EXPECT_TRUE(ReadBytes(path) == Expected(original, plan));
+        ASSERT_EQ(check.paths.size(), 1u);
+        std::vector<std::wstring> names{c.original};
+        if (c.kept) {
+            EXPECT_NE(check.paths[0], other);
+            names.push_back(c.other);
+            EXPECT_TRUE(ReadBytes(other) == others);
+            EXPECT_EQ(GetFileAttributesW(other.c_str()), otherAttributes);
+            SetFileAttributesW(other.c_str(), FILE_ATTRIBUTE_NORMAL);
+        }
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(dir.Names(), names);
+    }
+}
+
+// A second name of the file would keep the old bytes if a new file took
+// this name; written in place, both names show the new ones.
+TEST(PlanFileWriter, AFileWithAnotherHardLinkIsWrittenOnlyInPlace) {
+    for (const WritePlan& plan : {InPlacePlan(), GrowingPlan()}) {
+        const bool inPlace = IsInPlace(plan);
+        SCOPED_TRACE(inPlace ? "in place" : "grown");
+        ScratchDir dir(L"plan-writer");
+        const std::wstring path = dir / L"scan.tif";
+        const std::wstring link = dir / L"same scan.tif";
+        const std::vector<char> original = Pattern(kFileSize, 12);
+        ASSERT_TRUE(WriteBytes(path, original));
+        ASSERT_TRUE(CreateHardLinkW(link.c_str(), path.c_str(), nullptr));
+
+        RecordingCheck check;
+        const WriteOutcome outcome = ApplyPlanToFile(path.c_str(), plan, check);
+
+        EXPECT_EQ(outcome.reason, inPlace ? WriteReason::Written : WriteReason::HardLinked);
+        const std::vector<char> expected = inPlace ? Expected(original, plan) : original;
+        EXPECT_TRUE(ReadBytes(path) == expected);
+        EXPECT_TRUE(ReadBytes(link) == expected);
+        EXPECT_EQ(check.paths.size(), inPlace ? 1u : 0u);
+        EXPECT_EQ(dir.Names(), (std::vector<std::wstring>{L"same scan.tif", L"scan.tif"}));
     }
 }
 

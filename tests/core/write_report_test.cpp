@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -88,6 +90,9 @@ TEST(WriteStatus, EachReasonHasItsOwnText) {
         {WriteReason::Truncated, 0, u"未写入：文件不完整"},
         {WriteReason::UndoFailed, 112,
          u"写入未完成：文件已部分改动，未能恢复原样（错误代码 0x00000070）"},
+        {WriteReason::HardLinked, 0, u"未写入：文件有多个硬链接"},
+        {WriteReason::ReparsePoint, 0, u"未写入：文件是符号链接或重解析点"},
+        {WriteReason::Encrypted, 0, u"未写入：文件已加密（EFS）"},
         {WriteReason::Other, 1117, u"未写入：写入时出错（错误代码 0x0000045D）"},
         {WriteReason::Other, 0x80070070u, u"未写入：写入时出错（错误代码 0x80070070）"},
     };
@@ -176,25 +181,69 @@ TEST(WriteReadBack, AcceptsOnlyTheSameSizeAndTheNewDpi) {
 }
 
 TEST(WriteTemporaryFile, SitsBesideTheOriginalUnderAMarkedName) {
-    EXPECT_EQ(Str(TemporaryWritePath(u"C:\\书\\page 2.png")), u"C:\\书\\~tarvex-page 2.png.tmp");
-    EXPECT_EQ(Str(TemporaryWritePath(u"\\\\?\\UNC\\server\\share\\a.jpg")),
+    EXPECT_EQ(Str(TemporaryWritePath(u"C:\\书\\page 2.png", 0)), u"C:\\书\\~tarvex-page 2.png.tmp");
+    EXPECT_EQ(Str(TemporaryWritePath(u"\\\\?\\UNC\\server\\share\\a.jpg", 0)),
               u"\\\\?\\UNC\\server\\share\\~tarvex-a.jpg.tmp");
-    EXPECT_EQ(Str(TemporaryWritePath(u"Z:/scans/p.tif")), u"Z:/scans/~tarvex-p.tif.tmp");
-    EXPECT_EQ(Str(TemporaryWritePath(u"p.bmp")), u"~tarvex-p.bmp.tmp");
+    EXPECT_EQ(Str(TemporaryWritePath(u"Z:/scans/p.tif", 0)), u"Z:/scans/~tarvex-p.tif.tmp");
+    EXPECT_EQ(Str(TemporaryWritePath(u"p.bmp", 0)), u"~tarvex-p.bmp.tmp");
 
-    // A name near the file system's 255 units is cut, never through a pair.
+    // Each later attempt has a name of its own.
+    std::vector<std::u16string> names;
+    for (uint32_t attempt = 0; attempt < TEMPORARY_WRITE_ATTEMPTS; ++attempt) {
+        names.push_back(Str(TemporaryWritePath(u"C:\\书\\p.png", attempt)));
+    }
+    EXPECT_EQ(names[1], u"C:\\书\\~tarvex-p.png.2.tmp");
+    EXPECT_EQ(names.back(), u"C:\\书\\~tarvex-p.png.9.tmp");
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(std::unique(names.begin(), names.end()), names.end());
+}
+
+TEST(WriteTemporaryFile, ALongNameIsCutToFitTheFileSystemNeverThroughAPair) {
     const std::u16string folder = u"D:\\scans\\";
-    std::u16string longName(250, u'x');
-    const std::u16string path = folder + longName;
-    const std::u16string temp = Str(TemporaryWritePath(path));
-    EXPECT_EQ(temp.size() - folder.size(), 255u);
-    EXPECT_EQ(temp, folder + u"~tarvex-" + std::u16string(243, u'x') + u".tmp");
+    struct Case {
+        uint32_t attempt;
+        size_t kept;  // of the name's 250 units
+    };
+    for (const Case& c : {Case{0, 243}, Case{1, 241}, Case{8, 241}}) {
+        SCOPED_TRACE(c.attempt);
+        const std::u16string temp =
+            Str(TemporaryWritePath(folder + std::u16string(250, u'x'), c.attempt));
+        EXPECT_EQ(temp.size() - folder.size(), 255u);
+        EXPECT_EQ(temp.substr(0, folder.size() + 8 + c.kept),
+                  folder + u"~tarvex-" + std::u16string(c.kept, u'x'));
+    }
 
     std::u16string pairs;
     for (int i = 0; i < 125; ++i) pairs += u"\U0001F4D6";  // 250 units
-    const std::u16string cut = Str(TemporaryWritePath(folder + pairs));
+    const std::u16string cut = Str(TemporaryWritePath(folder + pairs, 0));
     const std::u16string cutName = cut.substr(folder.size() + 8, cut.size() - folder.size() - 12);
     EXPECT_EQ(cutName, pairs.substr(0, 242));  // 243 would end inside a pair
+}
+
+// A grown file is a new file: whatever the old one was besides its bytes
+// and its attributes would be lost, so those files are refused.
+TEST(WriteReplacing, AFileThatIsMoreThanItsBytesIsNotReplaced) {
+    struct Case {
+        const char* what;
+        uint32_t attributes;
+        uint32_t links;
+        WriteReason reason;
+    };
+    const Case cases[] = {
+        {"plain", 0x80, 1, WriteReason::Written},
+        {"hidden, system, archive, read-only, not indexed", 0x2027, 1, WriteReason::Written},
+        {"compressed, sparse, offline", 0x1A00, 1, WriteReason::Written},
+        {"a second hard link", 0x20, 2, WriteReason::HardLinked},
+        {"many hard links", 0x20, 1000, WriteReason::HardLinked},
+        {"a symbolic link or junction", 0x420, 1, WriteReason::ReparsePoint},
+        {"encrypted", 0x4020, 1, WriteReason::Encrypted},
+        {"an encrypted link with two names", 0x4420, 2, WriteReason::ReparsePoint},
+        {"encrypted with two names", 0x4000, 2, WriteReason::Encrypted},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(ReasonAgainstReplacing(c.attributes, c.links), c.reason);
+    }
 }
 
 }  // namespace

@@ -70,6 +70,9 @@ ScratchDir::ScratchDir(const std::wstring& tag) {
     wchar_t temp[MAX_PATH];
     GetTempPathW(MAX_PATH, temp);
     m_path = std::wstring(temp) + L"tarvex-" + tag + L"-" + std::to_wstring(GetCurrentProcessId());
+    // Wine gives each run the same process ids: a run killed midway left
+    // this folder, with its files, under this very name.
+    RemoveTree(m_path);
     CreateDirectoryW(m_path.c_str(), nullptr);
 }
 
