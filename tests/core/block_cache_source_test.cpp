@@ -12,16 +12,6 @@ namespace {
 
 using namespace image_bytes;
 
-Bytes Pattern(size_t size) {
-    Bytes bytes(size);
-    uint32_t state = 3;
-    for (uint8_t& byte : bytes) {
-        state = state * 22695477u + 1u;
-        byte = static_cast<uint8_t>(state >> 16);
-    }
-    return bytes;
-}
-
 TEST(BlockCacheSource, GivesTheFilesBytesWhereverTheReadFalls) {
     constexpr size_t kBlock = BlockCacheSource::kBlockSize;
     const Bytes file = Pattern(5 * kBlock + 123);

@@ -202,6 +202,17 @@ inline Bytes Jpeg(std::initializer_list<Bytes> segments) {
     return out;
 }
 
+// Bytes that differ from place to place, as image data does.
+inline Bytes Pattern(size_t size) {
+    Bytes bytes(size);
+    uint32_t state = 7;
+    for (uint8_t& byte : bytes) {
+        state = state * 1664525u + 1013904223u;
+        byte = static_cast<uint8_t>(state >> 24);
+    }
+    return bytes;
+}
+
 // ---- PNG ----
 
 inline const Bytes kPngSignature{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};

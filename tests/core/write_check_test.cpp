@@ -16,16 +16,6 @@ namespace {
 
 using namespace image_bytes;
 
-Bytes Pattern(size_t size) {
-    Bytes bytes(size);
-    uint32_t state = 7;
-    for (uint8_t& byte : bytes) {
-        state = state * 1664525u + 1013904223u;
-        byte = static_cast<uint8_t>(state >> 24);
-    }
-    return bytes;
-}
-
 Bytes Applied(const Bytes& original, const WritePlan& plan) {
     const PlainArray<uint8_t> result = ApplyPlan(original.data(), original.size(), plan);
     return Bytes(result.begin(), result.end());
