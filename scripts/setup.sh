@@ -9,7 +9,7 @@ packages=(
   g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix
   binutils-mingw-w64-i686 binutils-mingw-w64-x86-64
   wine wine32:i386 wine64 fonts-wine fonts-wqy-zenhei fonts-arphic-uming
-  xvfb xauth x11-utils xdotool imagemagick zip python3 file
+  xvfb xauth x11-utils xdotool imagemagick zip python3 file psmisc
   # What judges the files the program writes, besides ImageMagick.
   libimage-exiftool-perl jpeginfo pngcheck libtiff-tools python3-pil
 )

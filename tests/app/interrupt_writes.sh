@@ -95,6 +95,13 @@ for k in $(seq 1 10); do
   kill -KILL "$writer" 2>/dev/null
   wait "$writer" 2>/dev/null
   writer=""
+  # Windows closes a killed program's files with it; Wine's server closes
+  # them once it notices, a moment later. Until then the next run could not
+  # take up the temporary file the killed one left.
+  for _ in $(seq 1 500); do
+    fuser "$folder"/~tarvex-* >/dev/null 2>&1 || break
+    sleep 0.01
+  done
   done_files=$(grep -c "^file " "$folder.log")
   check "killed after $done_files files" 600 "$folder"
   # Run again to the end: the leftover temporary file is taken up and gone.
