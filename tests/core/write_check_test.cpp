@@ -51,10 +51,10 @@ TEST(WriteCheck, SurroundingsReachEitherSideOfEachChangeWithinTheFile) {
             EXPECT_EQ(saved.stretches[i].offset, c.stretches[i].offset) << i;
             EXPECT_EQ(saved.stretches[i].length, c.stretches[i].length) << i;
             const auto from = static_cast<ptrdiff_t>(c.stretches[i].offset);
-            const auto length = static_cast<size_t>(c.stretches[i].length);
+            const auto length = static_cast<ptrdiff_t>(c.stretches[i].length);
             EXPECT_TRUE(std::equal(file.begin() + from, file.begin() + from + length,
                                    saved.original.data() + at));
-            at += length;
+            at += static_cast<size_t>(length);
         }
         EXPECT_EQ(saved.original.size(), at);
     }
