@@ -169,13 +169,18 @@ void CarryAccessOver(const CString& from, const CString& to) {
 }
 
 // A hidden file under a temporary name is ours, left by a write that ended
-// at the wrong moment, and goes; a file of anyone else's stays. (One that
-// another write still has open stays too: it cannot be deleted.)
+// at the wrong moment, and goes; so does an empty one, since Wine marks a new
+// file hidden only after making it and a write killed in between leaves it
+// plain. Anyone else's file with content stays. (One that another write still
+// has open stays too: it cannot be deleted.)
 void RemoveLeftover(const CString& temporary) {
-    const DWORD attributes = ::GetFileAttributesW(temporary);
-    if (attributes != INVALID_FILE_ATTRIBUTES &&
-        (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN)) ==
-            FILE_ATTRIBUTE_HIDDEN) {
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!::GetFileAttributesExW(temporary, GetFileExInfoStandard, &data)) return;
+    const DWORD attributes = data.dwFileAttributes;
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) return;
+    const bool empty = data.nFileSizeHigh == 0 && data.nFileSizeLow == 0;
+    if ((attributes & FILE_ATTRIBUTE_HIDDEN) ||
+        (empty && !(attributes & FILE_ATTRIBUTE_READONLY))) {
         ::DeleteFileW(temporary);
     }
 }

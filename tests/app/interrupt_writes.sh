@@ -109,6 +109,11 @@ for k in $(seq 1 10); do
   wait "$writer"
   writer=""
   check "run $k again to the end" 600 "$folder" --all-new
+  for left in "$folder"/~tarvex-*; do
+    [[ -e "$left" ]] || continue
+    echo "# left: $(stat -c '%n %s bytes' "$left"), DOS attributes:" \
+      "$(/usr/bin/python3 -c 'import os, sys; print(os.getxattr(sys.argv[1], "user.DOSATTRIB"))' "$left" 2>&1 | tail -1)"
+  done
   rm -rf "$folder"
 done
 

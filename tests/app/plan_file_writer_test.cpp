@@ -264,7 +264,7 @@ TEST(PlanFileWriter, EveryNameAroundMaxPathHasTheFormWindowsOpens) {
 }
 
 // Whatever already has a temporary file's name is kept, unless it is a
-// hidden file left by an interrupted write of ours.
+// hidden or empty file left by an interrupted write of ours.
 TEST(PlanFileWriter, WhatAlreadyHasTheTemporaryNameIsKeptUnlessItIsOurLeftover) {
     // Two names cut at the same point share the first temporary name.
     const std::wstring longName = std::wstring(245, L'x');
@@ -272,18 +272,24 @@ TEST(PlanFileWriter, WhatAlreadyHasTheTemporaryNameIsKeptUnlessItIsOurLeftover) 
         const char* what;
         std::wstring original, other;
         DWORD attributes;
+        size_t bytes;
         bool heldOpen;  // as by another write under way
         bool kept;
     };
     const Case cases[] = {
-        {"a file of the user's", L"grow.png", L"~tarvex-grow.png.tmp", FILE_ATTRIBUTE_NORMAL, false,
-         true},
+        {"a file of the user's", L"grow.png", L"~tarvex-grow.png.tmp", FILE_ATTRIBUTE_NORMAL, 7000,
+         false, true},
         {"a read-only file of the user's", L"grow.png", L"~tarvex-grow.png.tmp",
-         FILE_ATTRIBUTE_READONLY, false, true},
+         FILE_ATTRIBUTE_READONLY, 7000, false, true},
+        {"an empty read-only file", L"grow.png", L"~tarvex-grow.png.tmp", FILE_ATTRIBUTE_READONLY,
+         0, false, true},
         {"our hidden and system leftover", L"grow.png", L"~tarvex-grow.png.tmp",
-         FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM, false, false},
+         FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM, 7000, false, false},
+        // Killed after Wine made the file and before it marked it hidden.
+        {"our empty leftover, not yet hidden", L"grow.png", L"~tarvex-grow.png.tmp",
+         FILE_ATTRIBUTE_NORMAL, 0, false, false},
         {"another file's write under way", longName + L"-2.png",
-         L"~tarvex-" + longName.substr(0, 243) + L".tmp", FILE_ATTRIBUTE_HIDDEN, true, true},
+         L"~tarvex-" + longName.substr(0, 243) + L".tmp", FILE_ATTRIBUTE_HIDDEN, 7000, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -291,7 +297,7 @@ TEST(PlanFileWriter, WhatAlreadyHasTheTemporaryNameIsKeptUnlessItIsOurLeftover) 
         const std::wstring path = dir / c.original;
         const std::wstring other = dir / c.other;
         const std::vector<char> original = Pattern(5000, 10);
-        const std::vector<char> others = Pattern(7000, 11);
+        const std::vector<char> others = Pattern(c.bytes, 11);
         ASSERT_TRUE(WriteBytes(path, original));
         ASSERT_TRUE(WriteBytes(other, others));
         ASSERT_TRUE(SetFileAttributesW(other.c_str(), c.attributes));
