@@ -28,11 +28,11 @@ class PlanBuilder {
    public:
     explicit PlanBuilder(WritePlan& plan) : m_plan(plan) {}
 
-    void Replace(uint64_t offset, const uint8_t* bytes, uint32_t length) {
-        Add(offset, length, bytes, length);
+    void Replace(uint64_t offset, const uint8_t* bytes, uint32_t length, bool writtenLast = false) {
+        Add(offset, length, bytes, length, writtenLast);
     }
     void Insert(uint64_t offset, const uint8_t* bytes, uint32_t length) {
-        Add(offset, 0, bytes, length);
+        Add(offset, 0, bytes, length, false);
     }
 
     bool Finish() {
@@ -56,15 +56,16 @@ class PlanBuilder {
     }
 
    private:
-    void Add(uint64_t offset, uint64_t removed, const uint8_t* bytes, uint32_t length) {
+    void Add(uint64_t offset, uint64_t removed, const uint8_t* bytes, uint32_t length,
+             bool writtenLast) {
         m_plan.changes.push_back(
-            {offset, removed, static_cast<uint32_t>(m_plan.pool.size()), length});
+            {offset, removed, static_cast<uint32_t>(m_plan.pool.size()), length, writtenLast});
         m_plan.pool.append(bytes, length);
     }
 
     bool SameChange(const ByteChange& a, const ByteChange& b) const {
         return a.offset == b.offset && a.removed == b.removed && a.removed != 0 &&
-               a.length == b.length &&
+               a.length == b.length && a.writtenLast == b.writtenLast &&
                std::memcmp(m_plan.pool.data() + a.poolStart, m_plan.pool.data() + b.poolStart,
                            a.length) == 0;
     }
@@ -123,20 +124,21 @@ bool HasBothValues(const TiffDirectory& directory) {
 // stands: a RATIONAL's eight bytes out of line, a SHORT or LONG (whose
 // denominator is 1) in the entry itself.
 bool PlanEntry(const TiffLayout& layout, const PlainArray<Span>& structure, const TiffEntry& entry,
-               uint32_t value, PlanBuilder& plan, uint32_t denominator = 1) {
+               uint32_t value, PlanBuilder& plan, uint32_t denominator = 1,
+               bool writtenLast = false) {
     uint8_t bytes[8];
     const bool big = layout.bigEndian;
     if (IsRationalType(entry.type)) {  // positive values read the same signed
         if (!OutsideStructure(structure, entry.valueOffset, entry.valueOffset + 8)) return false;
         Put32(bytes, value, big);
         Put32(bytes + 4, denominator, big);
-        plan.Replace(entry.valueOffset, bytes, 8);
+        plan.Replace(entry.valueOffset, bytes, 8, writtenLast);
     } else if (entry.type == TIFF_SHORT) {
         Put16(bytes, value, big);
-        plan.Replace(entry.valueOffset, bytes, 2);
+        plan.Replace(entry.valueOffset, bytes, 2, writtenLast);
     } else {
         Put32(bytes, value, big);
-        plan.Replace(entry.valueOffset, bytes, 4);
+        plan.Replace(entry.valueOffset, bytes, 4, writtenLast);
     }
     return true;
 }
@@ -145,27 +147,63 @@ bool IsRational(const TiffEntry& entry) {
     return !entry.present || IsRationalType(entry.type);
 }
 
+// Whole numbers per centimetre cannot carry most DPIs, so the unit must
+// change with them: the three entries (values in the entries themselves)
+// and whatever lies between them go as one change, in one write.
+bool PlanEntriesTogether(ByteSource& file, const TiffLayout& layout, const TiffDirectory& directory,
+                         uint32_t dpi, PlanBuilder& plan) {
+    const TiffEntry* entries[3] = {&directory.xResolution, &directory.yResolution,
+                                   &directory.resolutionUnit};
+    uint64_t start = UINT64_MAX;
+    uint64_t end = 0;
+    for (const TiffEntry* entry : entries) {
+        if (IsRationalType(entry->type)) return false;
+        start = std::min(start, entry->offset);
+        end = std::max(end, entry->offset + 12);
+    }
+    // Entries of one directory lie within its table.
+    PlainArray<uint8_t> bytes(static_cast<size_t>(end - start), 0);
+    if (!file.ReadAt(start, bytes.data(), bytes.size())) return false;
+    const bool big = layout.bigEndian;
+    for (const TiffEntry* entry : entries) {
+        const uint32_t value = entry == &directory.resolutionUnit ? TIFF_UNIT_INCH : dpi;
+        uint8_t* at = bytes.data() + (entry->valueOffset - start);
+        if (entry->type == TIFF_SHORT) {
+            Put16(at, value, big);
+        } else {
+            Put32(at, value, big);
+        }
+    }
+    plan.Replace(start, bytes.data(), static_cast<uint32_t>(bytes.size()));
+    return true;
+}
+
 // The unit entry and the values lie apart in the file. Where the unit is
 // inches or (with rational values) centimetres it stays, and the values are
 // written in it: a write cut between two entries then leaves each reading
-// its old value or its new one, never an old number in a new unit. Any
-// other unit becomes inches.
-bool PlanDirectoryInPlace(const TiffLayout& layout, const PlainArray<Span>& structure,
-                          const TiffDirectory& directory, uint32_t dpi, PlanBuilder& plan) {
+// its old value or its new one, never an old number in a new unit. A unit
+// with no size (1) becomes inches after the values are written, so that a
+// cut reads no DPI, as before. Whole numbers per centimetre change together
+// with their unit.
+bool PlanDirectoryInPlace(ByteSource& file, const TiffLayout& layout,
+                          const PlainArray<Span>& structure, const TiffDirectory& directory,
+                          uint32_t dpi, PlanBuilder& plan) {
     const TiffEntry& unit = directory.resolutionUnit;
-    const bool inCentimetres = unit.present && unit.value == TIFF_UNIT_CENTIMETRE &&
-                               IsRational(directory.xResolution) &&
-                               IsRational(directory.yResolution);
+    const bool centimetreUnit = unit.present && unit.value == TIFF_UNIT_CENTIMETRE;
+    const bool rationals = IsRational(directory.xResolution) && IsRational(directory.yResolution);
+    if (centimetreUnit && !rationals) {
+        return PlanEntriesTogether(file, layout, directory, dpi, plan);
+    }
     // dpi / 2.54 exactly.
-    const uint32_t numerator = inCentimetres ? dpi * 50 : dpi;
-    const uint32_t denominator = inCentimetres ? 127 : 1;
+    const uint32_t numerator = centimetreUnit ? dpi * 50 : dpi;
+    const uint32_t denominator = centimetreUnit ? 127 : 1;
     for (const TiffEntry* value : {&directory.xResolution, &directory.yResolution}) {
         if (value->present && !PlanEntry(layout, structure, *value, numerator, plan, denominator)) {
             return false;
         }
     }
-    if (unit.present && !inCentimetres && unit.value != TIFF_UNIT_INCH) {
-        return PlanEntry(layout, structure, unit, TIFF_UNIT_INCH, plan);
+    if (unit.present && !centimetreUnit && unit.value != TIFF_UNIT_INCH) {
+        return PlanEntry(layout, structure, unit, TIFF_UNIT_INCH, plan, 1, true);
     }
     return true;
 }
@@ -281,7 +319,7 @@ WriteRefusal PlanTiff(ByteSource& file, const TiffLayout& layout, uint32_t dpi, 
         if (!DirectoryUsable(directory)) return WriteRefusal::NotUnderstood;
         bool planned = false;
         if (HasBothValues(directory)) {
-            planned = PlanDirectoryInPlace(layout, structure, directory, dpi, plan);
+            planned = PlanDirectoryInPlace(file, layout, structure, directory, dpi, plan);
             copiedBefore = false;
         } else {
             planned = appender.Append(directory, copiedBefore, plan);
@@ -304,7 +342,7 @@ bool JfifKeepsColours(const JpegLayout& jpeg) {
     return !jpeg.rgbComponentIds;
 }
 
-WriteRefusal PlanJpeg(const JpegLayout& jpeg, uint32_t dpi, PlanBuilder& plan) {
+WriteRefusal PlanJpeg(ByteSource& file, const JpegLayout& jpeg, uint32_t dpi, PlanBuilder& plan) {
     const TiffLayout& exif = jpeg.exif;
     if (jpeg.repeatedRecord || jpeg.shortJfif || jpeg.strayBytes ||
         (exif.present && exif.damaged)) {
@@ -335,7 +373,7 @@ WriteRefusal PlanJpeg(const JpegLayout& jpeg, uint32_t dpi, PlanBuilder& plan) {
         PlainArray<Span> structure;
         const TiffDirectory& first = exif.directories[0];
         if (!StructureSpans(exif, structure) || !DirectoryUsable(first) ||
-            !PlanDirectoryInPlace(exif, structure, first, dpi, plan)) {
+            !PlanDirectoryInPlace(file, exif, structure, first, dpi, plan)) {
             return WriteRefusal::NotUnderstood;
         }
     }
@@ -395,7 +433,7 @@ WriteRefusal Plan(ByteSource& file, const ImageHeader& header, uint32_t dpi, Wri
     PlanBuilder plan(out);
     WriteRefusal refusal = WriteRefusal::NotUnderstood;
     switch (header.format) {
-        case ImageFormat::Jpeg: refusal = PlanJpeg(header.jpeg, dpi, plan); break;
+        case ImageFormat::Jpeg: refusal = PlanJpeg(file, header.jpeg, dpi, plan); break;
         case ImageFormat::Png: refusal = PlanPng(header.png, dpi, plan); break;
         case ImageFormat::Tiff: refusal = PlanTiff(file, header.tiff, dpi, plan); break;
         case ImageFormat::Bmp: refusal = PlanBmp(header.bmp, dpi, plan); break;

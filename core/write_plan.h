@@ -14,6 +14,10 @@ struct ByteChange {
     uint64_t removed;
     uint32_t poolStart;
     uint32_t length;
+    // Reaches the disk after every change without the mark: a unit goes
+    // after the values it scales, so that a write cut between them never
+    // shows an old number in the new unit.
+    bool writtenLast;
 };
 
 struct WritePlan {
@@ -29,6 +33,9 @@ uint64_t PlannedSize(const WritePlan& plan, uint64_t originalSize);
 // True when the changes are sorted, do not overlap, stay within a file of
 // `originalSize` bytes and take their bytes from within the pool.
 bool PlanFits(const WritePlan& plan, uint64_t originalSize);
+// The changes in the order the file glue writes them: those marked
+// `writtenLast` after the rest, each group by offset.
+PlainArray<ByteChange> ChangesInWriteOrder(const WritePlan& plan);
 // The plan carried out on a copy of `original` held in memory (tests, fuzz
 // targets); an empty array when the plan does not fit the original.
 PlainArray<uint8_t> ApplyPlan(const uint8_t* original, size_t size, const WritePlan& plan);

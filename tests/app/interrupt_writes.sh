@@ -31,7 +31,9 @@ windows_path() { echo "Z:$(sed 's|/|\\|g' <<<"$1")"; }
 
 # Ten pages of each kind, noisy enough to be some hundreds of kilobytes:
 # the records already there (JFIF, TIFF tags, BMP) are written in place;
-# a PNG without pHYs and a TIFF without resolution tags must grow.
+# a PNG without pHYs and a TIFF without resolution tags must grow. Two TIFF
+# kinds have units the write must not mix with the wrong number: pixels per
+# centimetre, and a unit of no size that becomes inches.
 mkdir -p "$work/kinds" "$work/book"
 for v in $(seq 0 9); do
   convert -seed "$v" -size 480x640 xc:gray +noise Random -colorspace Gray -depth 8 "$work/kinds/$v.png"
@@ -40,12 +42,14 @@ for v in $(seq 0 9); do
   convert "$base" -units PixelsPerInch -density 150 -compress lzw "$work/kinds/tags_$v.tif"
   convert "$base" -compress lzw "$work/kinds/bare_$v.tif"
   convert "$base" -units PixelsPerCentimeter -density 28 "$work/kinds/ppm_$v.bmp"
+  convert "$base" -units PixelsPerCentimeter -density 40 -compress lzw "$work/kinds/cm_$v.tif"
+  convert "$base" -units Undefined -density 72 -compress lzw "$work/kinds/nosize_$v.tif"
   mv "$base" "$work/kinds/bare_$v.png"
 done
-kinds=(jfif_ tags_ bare_ ppm_ bare_)
-exts=(jpg tif tif bmp png)
+kinds=(jfif_ tags_ bare_ ppm_ bare_ cm_ nosize_)
+exts=(jpg tif tif bmp png tif tif)
 for i in $(seq 0 199); do
-  k=$((i % 5)) v=$((i / 5 % 10))
+  k=$((i % 7)) v=$((i / 7 % 10))
   cp "$work/kinds/${kinds[k]}$v.${exts[k]}" "$work/book/page$(printf %03d "$i").${exts[k]}"
 done
 "${state[@]}" snapshot "$work/book" "$work/before.json" || { echo "not ok - snapshot"; exit 1; }

@@ -17,7 +17,7 @@ inline WritePlan PlanOf(std::initializer_list<Edit> edits) {
     WritePlan plan;
     for (const Edit& edit : edits) {
         plan.changes.push_back({edit.offset, edit.removed, static_cast<uint32_t>(plan.pool.size()),
-                                static_cast<uint32_t>(edit.bytes.size())});
+                                static_cast<uint32_t>(edit.bytes.size()), false});
         plan.pool.append(reinterpret_cast<const uint8_t*>(edit.bytes.data()), edit.bytes.size());
     }
     return plan;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <string>
@@ -230,32 +231,51 @@ TEST(ResolutionWriter, InPlaceWritesPassTheWritersReadBackCheck) {
     }
 }
 
-// A write cut after any of its changes (a crash, a pulled drive) leaves
-// each record reading its old DPI or its new one, never an old number in a
-// new unit. X and Y may then disagree, which the reading reports.
+// A write cut after any of its changes, in the order they reach the disk
+// (a crash, a pulled drive), leaves each record reading its old DPI or its
+// new one, never an old number in a new unit. X and Y may then disagree,
+// which the reading reports.
 TEST(ResolutionWriter, AWriteCutBetweenChangesLeavesEachRecordOldOrNew) {
-    const TiffPage centimetres = {Short(kWidthTag, 7), Short(kHeightTag, 9),
-                                  Rational(kXResolutionTag, 118), Rational(kYResolutionTag, 118),
-                                  Short(kResolutionUnitTag, 3)};
+    const auto page = [](TiffField x, TiffField y, uint32_t unit) {
+        return TiffPage{Short(kWidthTag, 7), Short(kHeightTag, 9), x, y,
+                        Short(kResolutionUnitTag, unit)};
+    };
+    const TiffPage centimetres =
+        page(Rational(kXResolutionTag, 118), Rational(kYResolutionTag, 118), 3);
+    // The values lie after the directory, the unit before them.
+    const TiffPage noSize = page(Rational(kXResolutionTag, 72), Rational(kYResolutionTag, 72), 1);
+    const TiffPage wholeCentimetres =
+        page(Short(kXResolutionTag, 118), Long(kYResolutionTag, 118), 3);
+    const std::optional<double> none;
     const struct {
         const char* what;
         Bytes file;
-        double oldDpi;
+        std::optional<double> oldDpi;
     } cases[] = {
         {"TIFF in centimetres", TiffStream(false, {centimetres}), 118 * 2.54},
         {"two pages in centimetres, big-endian", TiffStream(true, {centimetres, centimetres}),
          118 * 2.54},
-        {"TIFF in inches", TiffStream(false, {ScanPage(7, 9, 72)}), 72},
+        {"TIFF in inches", TiffStream(false, {ScanPage(7, 9, 72)}), 72.0},
+        {"TIFF with a unit of no size", TiffStream(false, {noSize}), none},
+        {"TIFF in whole numbers per centimetre", TiffStream(true, {wholeCentimetres}), 118 * 2.54},
         {"EXIF in centimetres beside JFIF",
          Jpeg({JfifSegment(2, 118, 118), ExifOf(false, centimetres), FrameSegment(7, 9)}),
          118 * 2.54},
+        {"EXIF with a unit of no size beside JFIF",
+         Jpeg({JfifSegment(0, 1, 1), ExifOf(true, noSize), FrameSegment(7, 9)}), none},
+        {"EXIF in whole numbers per centimetre",
+         Jpeg({ExifOf(false, wholeCentimetres), FrameSegment(7, 9)}), 118 * 2.54},
     };
     for (const auto& c : cases) {
         const ResolutionWritePlan planned = PlanFor(c.file, 300);
         ASSERT_EQ(planned.refusal, WriteRefusal::None) << c.what;
-        for (size_t done = 0; done <= planned.plan.changes.size(); ++done) {
+        const PlainArray<ByteChange> order = ChangesInWriteOrder(planned.plan);
+        for (size_t done = 0; done <= order.size(); ++done) {
             ResolutionWritePlan cut = planned;
-            cut.plan.changes.resize(done);
+            cut.plan.changes.clear();
+            cut.plan.changes.append(order.data(), done);
+            std::sort(cut.plan.changes.begin(), cut.plan.changes.end(),
+                      [](const ByteChange& a, const ByteChange& b) { return a.offset < b.offset; });
             const Bytes file = Written(c.file, cut);
             const ImageHeader header = Walk(file);
             ASSERT_EQ(header.fault, HeaderFault::None) << c.what;
@@ -266,9 +286,12 @@ TEST(ResolutionWriter, AWriteCutBetweenChangesLeavesEachRecordOldOrNew) {
                     TiffDensityUnit(static_cast<uint32_t>(directory.resolutionUnit.value));
                 for (const TiffEntry* value : {&directory.xResolution, &directory.yResolution}) {
                     const std::optional<double> dpi = DensityToDpi(value->value, unit);
-                    ASSERT_TRUE(dpi) << c.what << " after " << done << " changes";
-                    EXPECT_TRUE(std::fabs(*dpi - c.oldDpi) < 1e-9 || std::fabs(*dpi - 300) < 1e-9)
-                        << c.what << " after " << done << " changes: " << *dpi;
+                    const auto near = [&dpi](std::optional<double> wanted) {
+                        return dpi.has_value() == wanted.has_value() &&
+                               (!dpi || std::fabs(*dpi - *wanted) < 1e-9);
+                    };
+                    EXPECT_TRUE(near(c.oldDpi) || near(300.0))
+                        << c.what << " after " << done << " changes: " << dpi.value_or(-1);
                 }
             }
         }

@@ -51,7 +51,7 @@ TEST(WritePlan, CarriesOutChangesInsertionsAndAppends) {
 
 TEST(WritePlan, ChangesCanShareThePoolsBytes) {
     WritePlan plan = PlanOf({{0, 2, "AB"}});
-    plan.changes.push_back({6, 2, 0, 2});  // the same two pool bytes again
+    plan.changes.push_back({6, 2, 0, 2, false});  // the same two pool bytes again
     EXPECT_EQ(Applied("01234567", plan), "AB2345AB");
 }
 

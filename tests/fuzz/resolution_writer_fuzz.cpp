@@ -3,6 +3,7 @@
 // the new DPI in every record and every other byte kept. Planned as the
 // program plans (through a few cached blocks of the file), the plan is the
 // same, and the writer's own check accepts an in-place write's result.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -41,10 +42,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     BlockCacheSource cached(again);
     const ImageHeader before = WalkImageHeader(cached);
     const ResolutionWritePlan same = PlanResolutionWrite(cached, before, dpi);
+    const auto sameChange = [](const ByteChange& a, const ByteChange& b) {
+        return a.offset == b.offset && a.removed == b.removed && a.poolStart == b.poolStart &&
+               a.length == b.length && a.writtenLast == b.writtenLast;
+    };
     if (same.plan.changes.size() != planned.plan.changes.size() ||
         same.plan.pool.size() != planned.plan.pool.size() ||
-        std::memcmp(same.plan.changes.data(), planned.plan.changes.data(),
-                    planned.plan.changes.size() * sizeof(ByteChange)) != 0 ||
+        !std::equal(same.plan.changes.begin(), same.plan.changes.end(),
+                    planned.plan.changes.begin(), sameChange) ||
         std::memcmp(same.plan.pool.data(), planned.plan.pool.data(), planned.plan.pool.size()) !=
             0) {
         std::fprintf(stderr, "%u DPI: another plan through cached blocks\n", dpi);
