@@ -177,15 +177,25 @@ std::wstring ShownTip(HWND dlg) {
 // registered, and Esc ends the run.
 void WithDropReadyDialog(const std::function<void(HWND, DropTestDlg&)>& body) {
     DropTestDlg dlg;
+    // The window takes drops from a start-up timer of its own; the steps
+    // wait for the mark OLE leaves on a window it has registered, since
+    // which of two due timers runs first is not said.
+    const auto takingDrops = [] {
+        return FindThreadWindow([](HWND window) {
+            return WindowClassName(window) == L"#32770" && IsWindowVisible(window) &&
+                   GetPropW(window, L"OleDropTargetInterface") != nullptr;
+        });
+    };
     std::vector<Step> steps;
-    steps.push_back([](HWND) {});  // the start-up timer has run by the next step
     steps.push_back([&](HWND hwnd) {
         EXPECT_EQ(RegisterDragDrop(hwnd, &dlg.DropTarget()), DRAGDROP_E_ALREADYREGISTERED)
             << "the window takes drops once it is up";
         body(hwnd, dlg);
     });
     steps.push_back([](HWND hwnd) { PostKey(GetFocus() ? GetFocus() : hwnd, VK_ESCAPE); });
-    EXPECT_EQ(RunWithScript([&dlg] { return dlg.DoModal(); }, std::move(steps)), IDCANCEL);
+    EXPECT_EQ(RunWithTimedSteps([&dlg] { return dlg.DoModal(); }, std::move(steps), takingDrops,
+                                "the window taking drops"),
+              IDCANCEL);
 }
 
 const std::wstring kOtherRow = L"-";
