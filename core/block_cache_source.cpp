@@ -10,9 +10,12 @@ const BlockCacheSource::Block* BlockCacheSource::BlockFor(uint64_t offset, size_
         }
     }
     // Aligned where that still covers the read, so that neighbouring reads
-    // land in the same block; never past the file's end.
+    // land in the same block; never past the file's end. Past the headers
+    // a walk reads forward from where it lands (a directory, the last bytes
+    // before the end), so a block there starts on a page, not a whole
+    // block, before it.
     const uint64_t size = m_file.Size();
-    uint64_t start = offset - offset % kBlockSize;
+    uint64_t start = offset < kBlockSize ? 0 : offset - offset % kPageSize;
     if (offset + length - start > kBlockSize) start = offset;
     const uint64_t left = size - start;
     const size_t blockLength = left < kBlockSize ? static_cast<size_t>(left) : kBlockSize;

@@ -16,6 +16,7 @@ class BlockCacheSource final : public ByteSource {
     // at the file's end takes a second.
     static constexpr size_t kBlockSize = 64 * 1024;
     static constexpr size_t kBlockCount = 4;
+    static constexpr size_t kPageSize = 4096;
 
     // `file` must outlive this source.
     explicit BlockCacheSource(ByteSource& file) : m_file(file) {}

@@ -50,22 +50,26 @@ TEST(BlockCacheSource, GivesTheFilesBytesWhereverTheReadFalls) {
 
 // A PNG's header walk is one read of the file; a JPEG's, two: its headers
 // and its end, where the end marker shows it whole; a TIFF whose directory
-// lies after its image data, two.
+// lies after its image data, two. The second read takes little more than
+// what the walk needs there.
 TEST(BlockCacheSource, AHeaderWalkReadsTheFileOnceOrTwice) {
     struct Case {
         const char* what;
         Bytes file;
         size_t reads;
+        uint64_t mostBytes;
     };
     Bytes jpeg =
         Jpeg({JfifSegment(1, 72, 72), ExifSegment(TiffStream(true, {ScanPage(640, 480, 72)})),
               FrameSegment(640, 480)});
     jpeg.insert(jpeg.end() - 2, 5'000'000, 0x55);  // the image data, before the end marker
     const Case cases[] = {
-        {"JPEG with JFIF and EXIF", jpeg, 2},
-        {"PNG", Png({IhdrChunk(300, 200), PhysChunk(2835, 2835), TextChunk()}), 1},
+        {"JPEG with JFIF and EXIF", jpeg, 2, BlockCacheSource::kBlockSize + 8192},
+        {"PNG", Png({IhdrChunk(300, 200), PhysChunk(2835, 2835), TextChunk()}), 1,
+         BlockCacheSource::kBlockSize},
         {"TIFF directory after the image data",
-         TiffStream(false, {ScanPage(640, 480, 72)}, 3'000'000), 2},
+         TiffStream(false, {ScanPage(640, 480, 72)}, 3'000'000), 2,
+         BlockCacheSource::kBlockSize * 2},
     };
     for (const Case& c : cases) {
         CountingSource counted(c.file);
@@ -74,6 +78,7 @@ TEST(BlockCacheSource, AHeaderWalkReadsTheFileOnceOrTwice) {
         EXPECT_EQ(header.fault, HeaderFault::None) << c.what;
         EXPECT_NE(header.format, ImageFormat::Unknown) << c.what;
         EXPECT_EQ(counted.reads, c.reads) << c.what;
+        EXPECT_LE(counted.bytesRead, c.mostBytes) << c.what;
         // The same walk as straight from the file.
         EXPECT_EQ(ScanOutcomeFromHeader(header).width, ScanOutcomeFromHeader(Walk(c.file)).width)
             << c.what;
