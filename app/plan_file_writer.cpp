@@ -54,13 +54,12 @@ DWORD WriteAll(HANDLE file, const uint64_t* offset, const uint8_t* bytes, size_t
 
 // Each change's bytes from the plan's pool; 0 or the error.
 DWORD WriteChanges(HANDLE file, const WritePlan& plan) {
-    for (const ByteChange& change : ChangesInWriteOrder(plan)) {
-        if (const DWORD error = WriteAll(file, &change.offset, plan.pool.data() + change.poolStart,
-                                         change.length)) {
-            return error;
-        }
-    }
-    return 0;
+    DWORD error = 0;
+    ForEachChangeInWriteOrder(plan, [&](const ByteChange& change) {
+        error = WriteAll(file, &change.offset, plan.pool.data() + change.poolStart, change.length);
+        return error == 0;
+    });
+    return error;
 }
 
 // The original bytes around every change put back, whatever landed there,

@@ -29,17 +29,6 @@ bool PlanFits(const WritePlan& plan, uint64_t originalSize) {
     return true;
 }
 
-PlainArray<ByteChange> ChangesInWriteOrder(const WritePlan& plan) {
-    PlainArray<ByteChange> ordered;
-    ordered.reserve(plan.changes.size());
-    for (const bool last : {false, true}) {
-        for (const ByteChange& change : plan.changes) {
-            if (change.writtenLast == last) ordered.push_back(change);
-        }
-    }
-    return ordered;
-}
-
 PlainArray<uint8_t> ApplyPlan(const uint8_t* original, size_t size, const WritePlan& plan) {
     PlainArray<uint8_t> result;
     if (!PlanFits(plan, size)) return result;

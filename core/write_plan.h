@@ -33,9 +33,18 @@ uint64_t PlannedSize(const WritePlan& plan, uint64_t originalSize);
 // True when the changes are sorted, do not overlap, stay within a file of
 // `originalSize` bytes and take their bytes from within the pool.
 bool PlanFits(const WritePlan& plan, uint64_t originalSize);
-// The changes in the order the file glue writes them: those marked
-// `writtenLast` after the rest, each group by offset.
-PlainArray<ByteChange> ChangesInWriteOrder(const WritePlan& plan);
+// Calls `visit` for each change in the order the file glue writes them:
+// those marked `writtenLast` after the rest, each group by offset; stops
+// at the first call that returns false, and returns false then.
+template <typename Visit>
+bool ForEachChangeInWriteOrder(const WritePlan& plan, Visit&& visit) {
+    for (const bool last : {false, true}) {
+        for (const ByteChange& change : plan.changes) {
+            if (change.writtenLast == last && !visit(change)) return false;
+        }
+    }
+    return true;
+}
 // The plan carried out on a copy of `original` held in memory (tests, fuzz
 // targets); an empty array when the plan does not fit the original.
 PlainArray<uint8_t> ApplyPlan(const uint8_t* original, size_t size, const WritePlan& plan);

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "image_bytes.h"
 #include "write_check.h"
@@ -269,7 +270,11 @@ TEST(ResolutionWriter, AWriteCutBetweenChangesLeavesEachRecordOldOrNew) {
     for (const auto& c : cases) {
         const ResolutionWritePlan planned = PlanFor(c.file, 300);
         ASSERT_EQ(planned.refusal, WriteRefusal::None) << c.what;
-        const PlainArray<ByteChange> order = ChangesInWriteOrder(planned.plan);
+        std::vector<ByteChange> order;
+        ForEachChangeInWriteOrder(planned.plan, [&order](const ByteChange& change) {
+            order.push_back(change);
+            return true;
+        });
         for (size_t done = 0; done <= order.size(); ++done) {
             ResolutionWritePlan cut = planned;
             cut.plan.changes.clear();
