@@ -3,10 +3,12 @@
 // and tags, and JPEG markers (the byte after 0xFF).
 #include <cstdint>
 
-// TIFF field types the resolution records use.
+// TIFF field types the resolution records (and an XMP packet) use.
+inline constexpr uint16_t TIFF_BYTE = 1;
 inline constexpr uint16_t TIFF_SHORT = 3;
 inline constexpr uint16_t TIFF_LONG = 4;
 inline constexpr uint16_t TIFF_RATIONAL = 5;
+inline constexpr uint16_t TIFF_UNDEFINED = 7;
 inline constexpr uint16_t TIFF_SRATIONAL = 10;  // signed; some cameras store resolution so
 
 inline bool IsRationalType(uint16_t type) {
@@ -24,6 +26,7 @@ inline constexpr uint16_t Y_RESOLUTION = 283;
 inline constexpr uint16_t RESOLUTION_UNIT = 296;
 inline constexpr uint16_t TILE_OFFSETS = 324;
 inline constexpr uint16_t TILE_BYTE_COUNTS = 325;
+inline constexpr uint16_t XMP_PACKET = 700;
 }  // namespace tiff_tag
 
 // ResolutionUnit's values.
@@ -43,7 +46,7 @@ inline constexpr uint8_t START_OF_IMAGE = 0xD8;
 inline constexpr uint8_t END_OF_IMAGE = 0xD9;
 inline constexpr uint8_t START_OF_SCAN = 0xDA;
 inline constexpr uint8_t JFIF = 0xE0;       // APP0
-inline constexpr uint8_t EXIF = 0xE1;       // APP1
+inline constexpr uint8_t EXIF = 0xE1;       // APP1, and XMP
 inline constexpr uint8_t PHOTOSHOP = 0xED;  // APP13
 inline constexpr uint8_t ADOBE = 0xEE;      // APP14
 }  // namespace jpeg_marker

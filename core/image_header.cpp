@@ -34,6 +34,11 @@ std::optional<Dpi> FirstDirectoryDpi(const TiffLayout& layout) {
     return TiffDirectoryDpi(layout.directories[0]);
 }
 
+void Take(const WeighedRecords& records, ScanOutcome& outcome) {
+    outcome.recorded = records.recorded;
+    outcome.conflict = records.conflict;
+}
+
 }  // namespace
 
 uint32_t Crc32(const uint8_t* data, size_t length) {
@@ -96,19 +101,32 @@ ScanOutcome ScanOutcomeFromHeader(const ImageHeader& header) {
             if (jfif.present) {
                 jfifDpi = PairToDpi(jfif.densityX, jfif.densityY, JfifDensityUnit(jfif.units));
             }
-            const JpegRecords records =
-                JpegRecordedDpi(jfifDpi, FirstDirectoryDpi(header.jpeg.exif));
-            outcome.recorded = records.recorded;
-            outcome.conflict = records.conflict;
+            Take(WeighRecords({{RecordName::Jfif, jfifDpi},
+                               {RecordName::Exif, FirstDirectoryDpi(header.jpeg.exif)},
+                               {RecordName::Xmp, XmpRecordedDpi(header.jpeg.xmp)}}),
+                 outcome);
             break;
         }
-        case ImageFormat::Png:
+        case ImageFormat::Png: {
+            std::optional<Dpi> physDpi;
             if (header.png.physOffset != 0 && !header.png.physDamaged) {
-                outcome.recorded = PairToDpi(header.png.pixelsPerUnitX, header.png.pixelsPerUnitY,
-                                             PngDensityUnit(header.png.unit));
+                physDpi = PairToDpi(header.png.pixelsPerUnitX, header.png.pixelsPerUnitY,
+                                    PngDensityUnit(header.png.unit));
             }
+            Take(WeighRecords({{RecordName::Phys, physDpi},
+                               {RecordName::Xmp, XmpRecordedDpi(header.png.xmp)}}),
+                 outcome);
             break;
-        case ImageFormat::Tiff: outcome.recorded = FirstDirectoryDpi(header.tiff); break;
+        }
+        case ImageFormat::Tiff: {
+            const TiffLayout& tiff = header.tiff;
+            Take(WeighRecords(
+                     {{RecordName::Tiff, FirstDirectoryDpi(tiff)},
+                      {RecordName::Xmp,
+                       tiff.damaged ? std::nullopt : XmpRecordedDpi(tiff.directories[0].xmp)}}),
+                 outcome);
+            break;
+        }
         case ImageFormat::Bmp:
             if (header.bmp.infoSize >= 40) {
                 outcome.recorded = PairToDpi(header.bmp.xPelsPerMetre, header.bmp.yPelsPerMetre,

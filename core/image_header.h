@@ -13,6 +13,7 @@
 #include "file_markers.h"
 #include "plain_array.h"
 #include "scan_reading.h"
+#include "xmp_record.h"
 
 enum class ImageFormat {
     Unknown,  // none of the four; another reader may know it
@@ -59,6 +60,8 @@ struct TiffDirectory {
     TiffEntry stripByteCounts;  // 279
     TiffEntry tileOffsets;      // 324
     TiffEntry tileByteCounts;   // 325
+    TiffEntry xmpPacket;        // 700: bytes, in the entry or where it points
+    XmpRecord xmp;              // a TIFF file's page only, not an EXIF block's
 };
 
 // A TIFF stream: a whole TIFF file, or the one inside a JPEG's EXIF block.
@@ -110,6 +113,7 @@ struct JpegLayout {
     uint64_t exifSegmentOffset = 0;  // the FF E1 marker of the EXIF block
     TiffLayout exif;
     PhotoshopResolution photoshop;
+    XmpRecord xmp;
     // A second JFIF header or EXIF block: readers differ in which one they take.
     bool repeatedRecord = false;
     // A JFIF header too short for its density: readers differ in what they
@@ -135,6 +139,7 @@ struct PngLayout {
     uint8_t unit = 0;
     uint64_t firstDataOffset = 0;  // the first IDAT chunk's length field
     uint64_t endOffset = 0;        // the IEND chunk's length field
+    XmpRecord xmp;                 // an iTXt chunk, before or after the data
 };
 
 struct BmpLayout {
@@ -172,6 +177,7 @@ ImageHeader WalkImageHeader(ByteSource& source, bool everyPage = true);
 std::optional<Dpi> TiffDirectoryDpi(const TiffDirectory& directory);
 
 // The reading of one of the four formats: the sides as shown, the recorded
-// resolution and a JFIF / EXIF conflict. For ImageFormat::Unknown and
+// resolution and a conflict between its records (JFIF, EXIF, pHYs, TIFF
+// tags, XMP). For ImageFormat::Unknown and
 // BigTiff the caller asks another reader.
 ScanOutcome ScanOutcomeFromHeader(const ImageHeader& header);

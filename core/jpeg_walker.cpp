@@ -76,6 +76,30 @@ void ReadExif(ByteSource& source, uint64_t at, uint16_t length, JpegLayout& jpeg
     WalkTiff(source, at + 4 + sizeof identifier, at + 2 + length, true, jpeg.exif);
 }
 
+// XMP in APP1: the namespace as identifier, then the packet to the
+// segment's end. A packet too large for one segment continues in extension
+// segments, which are not followed.
+void ReadXmp(ByteSource& source, uint64_t at, uint16_t length, XmpRecord& xmp) {
+    static const char kMain[] = "http://ns.adobe.com/xap/1.0/";             // with its zero
+    static const char kExtension[] = "http://ns.adobe.com/xmp/extension/";  // with its zero
+    uint8_t identifier[sizeof kExtension] = {};
+    const size_t payload = length - 2u;
+    const size_t known = payload < sizeof identifier ? payload : sizeof identifier;
+    if (!source.ReadAt(at + 4, identifier, known)) return;
+    const bool main = known >= sizeof kMain && std::memcmp(identifier, kMain, sizeof kMain) == 0;
+    const bool extension =
+        known == sizeof kExtension && std::memcmp(identifier, kExtension, sizeof kExtension) == 0;
+    if (!main && !extension) return;
+    if (xmp.present || extension) {
+        xmp.present = true;
+        xmp.unsure = true;
+        return;
+    }
+    xmp.present = true;
+    xmp.containerOffset = at;
+    ReadXmpPacket(source, at + 4 + sizeof kMain, payload - sizeof kMain, xmp);
+}
+
 // "Adobe", version, two flag words and the colour transform. Decoders keep
 // the last such segment's.
 void ReadAdobe(ByteSource& source, uint64_t at, uint16_t length, JpegLayout& jpeg) {
@@ -199,6 +223,7 @@ void ReadJpeg(ByteSource& source, ImageHeader& header) {
             ReadJfif(source, pos, length, header.jpeg);
         } else if (code == jpeg_marker::EXIF) {
             ReadExif(source, pos, length, header.jpeg);
+            ReadXmp(source, pos, length, header.jpeg.xmp);
         } else if (code == jpeg_marker::PHOTOSHOP) {
             ReadPhotoshop(source, pos, length, header.jpeg.photoshop);
         } else if (code == jpeg_marker::ADOBE) {

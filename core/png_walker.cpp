@@ -38,6 +38,43 @@ bool ValidImageHeader(const uint8_t* ihdr) {
            Be32(ihdr) <= 0x7FFFFFFF && Be32(ihdr + 4) <= 0x7FFFFFFF;
 }
 
+// An iTXt chunk: keyword, zero, compression flag and method, language tag,
+// zero, translated keyword, zero, then the text. The one keyed for XMP holds
+// the packet; compressed, or with a bad CRC, it cannot be followed.
+void ReadXmpChunk(ByteSource& source, uint64_t at, uint32_t length, PngLayout& png) {
+    static const char kKeyword[] = "XML:com.adobe.xmp";  // with its zero
+    uint8_t keyword[sizeof kKeyword];
+    if (length < sizeof kKeyword || !source.ReadAt(at + 8, keyword, sizeof keyword) ||
+        std::memcmp(keyword, kKeyword, sizeof kKeyword) != 0) {
+        return;
+    }
+    XmpRecord& xmp = png.xmp;
+    if (xmp.present) {
+        xmp.unsure = true;
+        return;
+    }
+    xmp.present = true;
+    xmp.containerOffset = at;
+    xmp.unsure = true;  // until the chunk proves whole and plain
+    if (length > MAX_XMP_PACKET) return;
+    PlainArray<uint8_t> chunk(size_t{4} + length + 4, 0);  // type, data, CRC
+    if (!source.ReadAt(at + 4, chunk.data(), chunk.size()) ||
+        Crc32(chunk.data(), size_t{4} + length) != Be32(chunk.data() + 4 + length)) {
+        return;
+    }
+    const uint8_t* data = chunk.data() + 4;
+    size_t pos = sizeof kKeyword;
+    if (length - pos < 2 || data[pos] != 0) return;  // compressed
+    pos += 2;
+    for (int tag = 0; tag < 2; ++tag) {  // language, translated keyword
+        const void* zero = std::memchr(data + pos, 0, length - pos);
+        if (zero == nullptr) return;
+        pos = static_cast<size_t>(static_cast<const uint8_t*>(zero) - data) + 1;
+    }
+    xmp.unsure = false;
+    ScanXmpPacket(data + pos, length - pos, at + 8 + pos, xmp);
+}
+
 }  // namespace
 
 void ReadPng(ByteSource& source, ImageHeader& header) {
@@ -76,7 +113,9 @@ void ReadPng(ByteSource& source, ImageHeader& header) {
             header.fault = HeaderFault::None;
             return;
         }
-        if (std::memcmp(type, "IDAT", 4) == 0) {
+        if (std::memcmp(type, "iTXt", 4) == 0) {
+            ReadXmpChunk(source, pos, length, header.png);
+        } else if (std::memcmp(type, "IDAT", 4) == 0) {
             if (header.png.firstDataOffset == 0) header.png.firstDataOffset = pos;
         } else if (std::memcmp(type, "pHYs", 4) == 0) {
             // Old writers put it after the data; one of them counts, two

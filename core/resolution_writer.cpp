@@ -34,6 +34,10 @@ class PlanBuilder {
     void Insert(uint64_t offset, const uint8_t* bytes, uint32_t length) {
         Add(offset, 0, bytes, length, false);
     }
+    // `removed` bytes at `offset` give way to `length` others.
+    void Rewrite(uint64_t offset, uint64_t removed, const uint8_t* bytes, uint32_t length) {
+        Add(offset, removed, bytes, length, false);
+    }
 
     bool Finish() {
         PlainArray<ByteChange>& changes = m_plan.changes;
@@ -72,6 +76,105 @@ class PlanBuilder {
 
     WritePlan& m_plan;
 };
+
+// ---- XMP packets -------------------------------------------------------------
+
+// A packet's text as it is and with the new DPI.
+struct PacketTexts {
+    PlainArray<uint8_t> old;
+    PlainArray<uint8_t> fresh;
+};
+
+bool ReadPacketTexts(ByteSource& file, const XmpRecord& xmp, uint32_t dpi, PacketTexts& texts) {
+    texts.old.resize(xmp.packetLength);
+    if (!file.ReadAt(xmp.packetOffset, texts.old.data(), texts.old.size())) return false;
+    texts.fresh = XmpPacketWithDpi(texts.old.data(), xmp, dpi);
+    return true;
+}
+
+// How many leading bytes the two texts share.
+size_t SharedStart(const PacketTexts& texts) {
+    const size_t shorter =
+        texts.old.size() < texts.fresh.size() ? texts.old.size() : texts.fresh.size();
+    size_t at = 0;
+    while (at < shorter && texts.old[at] == texts.fresh[at]) ++at;
+    return at;
+}
+
+// A packet of unchanged length: only the stretch that differs.
+void PlanSameLengthPacket(const XmpRecord& xmp, const PacketTexts& texts, PlanBuilder& plan) {
+    const size_t start = SharedStart(texts);
+    if (start == texts.old.size()) return;  // it holds the DPI already
+    size_t end = texts.old.size();
+    while (texts.old[end - 1] == texts.fresh[end - 1]) --end;
+    plan.Replace(xmp.packetOffset + start, texts.fresh.data() + start,
+                 static_cast<uint32_t>(end - start));
+}
+
+// What a packet that needs no plan, or cannot have one, gives: XmpUnsure for
+// a packet that cannot be followed; None, and false, for one without the
+// properties (it stays as it is).
+bool PacketWanted(const XmpRecord& xmp, WriteRefusal& refusal) {
+    refusal = xmp.present && xmp.unsure ? WriteRefusal::XmpUnsure : WriteRefusal::None;
+    return xmp.present && !xmp.unsure && XmpHasResolution(xmp);
+}
+
+// JPEG APP1: FF E1, the segment's length, the identifier, the packet to the
+// segment's end. A longer packet makes a longer segment.
+WriteRefusal PlanJpegXmp(ByteSource& file, const XmpRecord& xmp, uint32_t dpi, PlanBuilder& plan) {
+    WriteRefusal refusal = WriteRefusal::None;
+    if (!PacketWanted(xmp, refusal)) return refusal;
+    PacketTexts texts;
+    if (!ReadPacketTexts(file, xmp, dpi, texts)) return WriteRefusal::NotUnderstood;
+    if (texts.fresh.size() == texts.old.size()) {
+        PlanSameLengthPacket(xmp, texts, plan);
+        return WriteRefusal::None;
+    }
+    const uint64_t segmentLength = xmp.packetOffset - xmp.containerOffset - 2 + texts.fresh.size();
+    if (segmentLength > 0xFFFF) return WriteRefusal::NotUnderstood;
+    uint8_t length[2];
+    Put16(length, static_cast<uint32_t>(segmentLength), true);
+    plan.Replace(xmp.containerOffset + 2, length, 2);
+    const size_t start = SharedStart(texts);
+    plan.Rewrite(xmp.packetOffset + start, texts.old.size() - start, texts.fresh.data() + start,
+                 static_cast<uint32_t>(texts.fresh.size() - start));
+    return WriteRefusal::None;
+}
+
+// PNG iTXt: the chunk's length, "iTXt", the keyword and tags, the packet to
+// the data's end, and the CRC of type and data, which changes with it.
+WriteRefusal PlanPngXmp(ByteSource& file, const XmpRecord& xmp, uint32_t dpi, PlanBuilder& plan) {
+    WriteRefusal refusal = WriteRefusal::None;
+    if (!PacketWanted(xmp, refusal)) return refusal;
+    PacketTexts texts;
+    const uint64_t typeOffset = xmp.containerOffset + 4;
+    const auto headLength = static_cast<size_t>(xmp.packetOffset - typeOffset);
+    PlainArray<uint8_t> chunk(headLength, 0);  // type, keyword and tags, then the new packet
+    if (!ReadPacketTexts(file, xmp, dpi, texts) ||
+        !file.ReadAt(typeOffset, chunk.data(), chunk.size())) {
+        return WriteRefusal::NotUnderstood;
+    }
+    chunk.append(texts.fresh.data(), texts.fresh.size());
+    uint8_t crc[4];
+    Put32(crc, Crc32(chunk.data(), chunk.size()), true);
+    const uint64_t crcOffset = xmp.packetOffset + texts.old.size();
+    if (texts.fresh.size() == texts.old.size()) {
+        PlanSameLengthPacket(xmp, texts, plan);
+        plan.Replace(crcOffset, crc, 4);
+        return WriteRefusal::None;
+    }
+    const uint64_t dataLength = chunk.size() - 4;
+    if (dataLength > 0x7FFFFFFF) return WriteRefusal::NotUnderstood;
+    uint8_t length[4];
+    Put32(length, static_cast<uint32_t>(dataLength), true);
+    plan.Replace(xmp.containerOffset, length, 4);
+    const size_t start = SharedStart(texts);
+    PlainArray<uint8_t> tail(texts.fresh.data() + start, texts.fresh.size() - start);
+    tail.append(crc, 4);
+    plan.Rewrite(xmp.packetOffset + start, texts.old.size() - start + 4, tail.data(),
+                 static_cast<uint32_t>(tail.size()));
+    return WriteRefusal::None;
+}
 
 // ---- TIFF directories (a TIFF file's pages, a JPEG's EXIF block) -----------
 
@@ -223,7 +326,10 @@ class DirectoryAppender {
     // place cannot be told in 32 bits. `copiedBefore` tells whether the
     // previous directory was copied, so that the link to this one lives in
     // that copy.
-    bool Append(const TiffDirectory& directory, bool copiedBefore, PlanBuilder& plan) {
+    // `xmpEntry`, when given, is the count and place of the page's XMP
+    // packet anew, for the copy's tag 700.
+    bool Append(const TiffDirectory& directory, bool copiedBefore, const uint8_t* xmpEntry,
+                PlanBuilder& plan) {
         const bool big = m_layout.bigEndian;
         const size_t tableSize = 12u * directory.entryCount;
         m_table.resize(tableSize + 4);
@@ -264,6 +370,8 @@ class DirectoryAppender {
             }
             if (IsResolutionTag(tag)) continue;
             std::memcpy(out, m_table.data() + i, 12);
+            if (xmpEntry != nullptr && tag == tiff_tag::XMP_PACKET)
+                std::memcpy(out + 4, xmpEntry, 8);
             out += 12;
         }
         for (; next < 3; ++next, out += 12) std::memcpy(out, fresh[next], 12);
@@ -282,11 +390,27 @@ class DirectoryAppender {
             plan.Replace(directory.pointerOffset, link, 4);
         }
         m_lastNextPointer = nextPointer;
+        m_appended = true;
+        return true;
+    }
+
+    // Appends `length` bytes of a value, word-aligned like the rest;
+    // `relative` receives their place in the stream.
+    bool AppendValue(const uint8_t* bytes, size_t length, uint32_t& relative) {
+        const uint64_t at = m_file.Size() + m_bytes.size();
+        if (m_bytes.size() + length + 1 > kMaxAppendedBytes ||
+            at - m_layout.base + length > 0xFFFFFFFFu) {
+            return false;
+        }
+        relative = static_cast<uint32_t>(at - m_layout.base);
+        m_bytes.append(bytes, length);
+        if (length % 2 != 0) m_bytes.push_back(0);
+        m_appended = true;
         return true;
     }
 
     void Finish(PlanBuilder& plan) const {
-        if (m_lastNextPointer == 0) return;  // nothing copied
+        if (!m_appended) return;
         plan.Insert(m_file.Size(), m_bytes.data(), static_cast<uint32_t>(m_bytes.size()));
     }
 
@@ -306,7 +430,38 @@ class DirectoryAppender {
     PlainArray<uint8_t> m_table;
     PlainArray<uint8_t> m_bytes;
     size_t m_lastNextPointer = 0;  // in m_bytes; 0 until a directory is copied
+    bool m_appended = false;
 };
+
+// A TIFF page's XMP packet: changed where it lies while its length stays;
+// else a new copy goes after the file's end, and `movedEntry` receives the
+// count and place that tag 700 must then give.
+WriteRefusal PlanTiffXmp(ByteSource& file, const TiffLayout& layout,
+                         const PlainArray<Span>& structure, const TiffDirectory& directory,
+                         uint32_t dpi, DirectoryAppender& appender, uint8_t (&movedEntry)[8],
+                         bool& moved, PlanBuilder& plan) {
+    moved = false;
+    const XmpRecord& xmp = directory.xmp;
+    WriteRefusal refusal = WriteRefusal::None;
+    if (!PacketWanted(xmp, refusal)) return refusal;
+    PacketTexts texts;
+    if (!ReadPacketTexts(file, xmp, dpi, texts)) return WriteRefusal::NotUnderstood;
+    if (texts.fresh.size() == texts.old.size()) {
+        if (!OutsideStructure(structure, xmp.packetOffset, xmp.packetOffset + xmp.packetLength)) {
+            return WriteRefusal::NotUnderstood;
+        }
+        PlanSameLengthPacket(xmp, texts, plan);
+        return WriteRefusal::None;
+    }
+    uint32_t relative = 0;
+    if (!appender.AppendValue(texts.fresh.data(), texts.fresh.size(), relative)) {
+        return WriteRefusal::NotUnderstood;
+    }
+    Put32(movedEntry, static_cast<uint32_t>(texts.fresh.size()), layout.bigEndian);
+    Put32(movedEntry + 4, relative, layout.bigEndian);
+    moved = true;
+    return WriteRefusal::None;
+}
 
 WriteRefusal PlanTiff(ByteSource& file, const TiffLayout& layout, uint32_t dpi, PlanBuilder& plan) {
     PlainArray<Span> structure;
@@ -317,12 +472,18 @@ WriteRefusal PlanTiff(ByteSource& file, const TiffLayout& layout, uint32_t dpi, 
     bool copiedBefore = false;
     for (const TiffDirectory& directory : layout.directories) {
         if (!DirectoryUsable(directory)) return WriteRefusal::NotUnderstood;
+        uint8_t xmpEntry[8];
+        bool xmpMoved = false;
+        const WriteRefusal xmp = PlanTiffXmp(file, layout, structure, directory, dpi, appender,
+                                             xmpEntry, xmpMoved, plan);
+        if (xmp != WriteRefusal::None) return xmp;
         bool planned = false;
         if (HasBothValues(directory)) {
             planned = PlanDirectoryInPlace(file, layout, structure, directory, dpi, plan);
+            if (xmpMoved) plan.Replace(directory.xmpPacket.offset + 4, xmpEntry, 8);
             copiedBefore = false;
         } else {
-            planned = appender.Append(directory, copiedBefore, plan);
+            planned = appender.Append(directory, copiedBefore, xmpMoved ? xmpEntry : nullptr, plan);
             copiedBefore = true;
         }
         if (!planned) return WriteRefusal::NotUnderstood;
@@ -384,13 +545,15 @@ WriteRefusal PlanJpeg(ByteSource& file, const JpegLayout& jpeg, uint32_t dpi, Pl
         plan.Replace(jpeg.photoshop.valueOffset, fixed, sizeof fixed);
         plan.Replace(jpeg.photoshop.valueOffset + 8, fixed, sizeof fixed);
     }
-    return WriteRefusal::None;
+    return PlanJpegXmp(file, jpeg.xmp, dpi, plan);
 }
 
 // ---- PNG and BMP -----------------------------------------------------------
 
-WriteRefusal PlanPng(const PngLayout& png, uint32_t dpi, PlanBuilder& plan) {
+WriteRefusal PlanPng(ByteSource& file, const PngLayout& png, uint32_t dpi, PlanBuilder& plan) {
     if (png.physDamaged) return WriteRefusal::NotUnderstood;
+    const WriteRefusal xmp = PlanPngXmp(file, png.xmp, dpi, plan);
+    if (xmp != WriteRefusal::None) return xmp;
     const uint32_t perMetre = PixelsPerMetre(dpi);
     uint8_t chunk[4 + 4 + 9 + 4];  // length, type, data, CRC
     Put32(chunk, 9, true);
@@ -434,7 +597,7 @@ WriteRefusal Plan(ByteSource& file, const ImageHeader& header, uint32_t dpi, Wri
     WriteRefusal refusal = WriteRefusal::NotUnderstood;
     switch (header.format) {
         case ImageFormat::Jpeg: refusal = PlanJpeg(file, header.jpeg, dpi, plan); break;
-        case ImageFormat::Png: refusal = PlanPng(header.png, dpi, plan); break;
+        case ImageFormat::Png: refusal = PlanPng(file, header.png, dpi, plan); break;
         case ImageFormat::Tiff: refusal = PlanTiff(file, header.tiff, dpi, plan); break;
         case ImageFormat::Bmp: refusal = PlanBmp(header.bmp, dpi, plan); break;
         case ImageFormat::Unknown:

@@ -1,7 +1,8 @@
 #pragma once
 // Plans writing one DPI into a scan's resolution records without touching
 // anything else: JPEG (JFIF density, EXIF resolution tags and the like),
-// PNG (pHYs), classic TIFF (every directory) and BMP. The file is walked
+// PNG (pHYs), classic TIFF (every directory), the XMP packet of each of
+// these, and BMP. The file is walked
 // afresh by the same header walker the reading uses; whatever the walker
 // does not fully understand is refused, never guessed at.
 #include <cstdint>
@@ -17,6 +18,7 @@ enum class WriteRefusal {
     BigTiff,
     NotUnderstood,  // damaged, or a structure the walker does not know
     Truncated,      // the file ends before its image does
+    XmpUnsure,      // an XMP packet that may record a resolution, and cannot be followed
 };
 
 struct ResolutionWritePlan {

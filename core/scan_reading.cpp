@@ -149,15 +149,23 @@ std::optional<Dpi> RecordedDpi(const PlainArray<RecordedDensity>& metadata, Dpi 
     return UsableDpi(codec.x, codec.y, DensityUnit::PerInch);
 }
 
-JpegRecords JpegRecordedDpi(const std::optional<Dpi>& jfif, const std::optional<Dpi>& exif) {
-    JpegRecords records;
-    records.recorded = jfif ? jfif : exif;
-    // Compared as the window shows them, so that 118 px/cm and 300 DPI
-    // agree where they read the same.
-    if (jfif && exif && DpiPairText(*jfif) != DpiPairText(*exif)) {
-        records.conflict = RecordConflict{*jfif, *exif};
+WeighedRecords WeighRecords(std::initializer_list<NamedRecord> records) {
+    WeighedRecords weighed;
+    const NamedRecord* counting = nullptr;
+    for (const NamedRecord& record : records) {
+        if (!record.dpi) continue;
+        if (counting == nullptr) {
+            counting = &record;
+            weighed.recorded = record.dpi;
+        } else if (DpiPairText(*record.dpi) != DpiPairText(*counting->dpi)) {
+            // Compared as the window shows them, so that 118 px/cm and
+            // 300 DPI agree where they read the same.
+            weighed.conflict =
+                RecordConflict{counting->name, *counting->dpi, record.name, *record.dpi};
+            break;
+        }
     }
-    return records;
+    return weighed;
 }
 
 bool SwapsSides(uint16_t orientation) {
@@ -259,9 +267,25 @@ Text16 DpiPairText(const Dpi& dpi) {
     return x + u"×" + y;
 }
 
+namespace {
+
+Text16 RecordNameText(RecordName name) {
+    switch (name) {
+        case RecordName::Jfif: return u"JFIF";
+        case RecordName::Exif: return u"EXIF";
+        case RecordName::Tiff: return u"TIFF";
+        case RecordName::Phys: return u"pHYs";
+        case RecordName::Xmp: return u"XMP";
+    }
+    return Text16();
+}
+
+}  // namespace
+
 Text16 ConflictText(const RecordConflict& conflict) {
-    return u"记录不一致（JFIF " + DpiPairText(conflict.jfif) + u"，EXIF " +
-           DpiPairText(conflict.exif) + u"）";
+    return u"记录不一致（" + RecordNameText(conflict.firstName) + u" " +
+           DpiPairText(conflict.first) + u"，" + RecordNameText(conflict.otherName) + u" " +
+           DpiPairText(conflict.other) + u"）";
 }
 
 bool DisagreesWithRecorded(int32_t computedDpi, double recordedDpi) {

@@ -5,6 +5,7 @@
 // every decision about them is made here.
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string_view>
 
@@ -84,21 +85,40 @@ ScanFailure FailureFromHresult(uint32_t hresult);
 // A failure to open the file (a Win32 error code) in the terms the user sees.
 ScanFailure FailureFromOpenError(uint32_t error);
 
-// A JPEG whose JFIF header and EXIF block both record a resolution, and
-// different ones (some cameras write 72 in one and 180 in the other).
-struct RecordConflict {
-    Dpi jfif;
-    Dpi exif;
+// The records a file may keep its resolution in, as the window names them.
+enum class RecordName {
+    Jfif,
+    Exif,
+    Tiff,  // a TIFF page's own tags
+    Phys,  // a PNG's pHYs chunk
+    Xmp,
 };
 
-// A JPEG's resolution records, each in DPI when it records one: JFIF's
-// counts, else EXIF's; when both record one and they read differently, the
-// conflict is kept for the window to tell.
-struct JpegRecords {
+// One record and the resolution it holds in DPI, when it holds one.
+struct NamedRecord {
+    RecordName name;
+    std::optional<Dpi> dpi;
+};
+
+// Two of a file's records that both record a resolution, and different
+// ones (some cameras write 72 in JFIF and 180 in EXIF; an image editor's
+// XMP may keep the resolution it was given).
+struct RecordConflict {
+    RecordName firstName;
+    Dpi first;  // the record that counts
+    RecordName otherName;
+    Dpi other;  // the first of the rest that reads differently
+};
+
+// What a file's records say together: the first that records a resolution
+// counts; when a later one records another, the conflict is kept for the
+// window to tell.
+struct WeighedRecords {
     std::optional<Dpi> recorded;
     std::optional<RecordConflict> conflict;
 };
-JpegRecords JpegRecordedDpi(const std::optional<Dpi>& jfif, const std::optional<Dpi>& exif);
+// `records` in order of authority: JFIF, EXIF, XMP; pHYs, XMP; TIFF, XMP.
+WeighedRecords WeighRecords(std::initializer_list<NamedRecord> records);
 
 // EXIF and TIFF Orientation 5 to 8 store the image turned a quarter: the
 // stored width is the height as shown.
@@ -151,7 +171,7 @@ Text16 ErrorCodeText(uint32_t code);
 Text16 TruncatedFileText();
 // Why a file could not be read, in the words of the balloon.
 Text16 FailureCauseText(const ScanOutcome& outcome);
-// "记录不一致（JFIF 72，EXIF 180）".
+// "记录不一致（JFIF 72，EXIF 180）", "记录不一致（EXIF 300，XMP 72）".
 Text16 ConflictText(const RecordConflict& conflict);
 
 // True when row 2's result is more than 5 % away from the recorded DPI; a

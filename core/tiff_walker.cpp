@@ -44,7 +44,11 @@ class TiffReader {
             }
             const bool rational =
                 field == &directory.xResolution || field == &directory.yResolution;
-            ReadEntry(entry, offset + 2 + 12u * i, rational, *field);
+            if (field == &directory.xmpPacket) {
+                ReadBytesEntry(entry, offset + 2 + 12u * i, *field);
+            } else {
+                ReadEntry(entry, offset + 2 + 12u * i, rational, *field);
+            }
         }
         return true;
     }
@@ -107,6 +111,7 @@ class TiffReader {
             case tiff_tag::STRIP_BYTE_COUNTS: return &directory.stripByteCounts;
             case tiff_tag::TILE_OFFSETS: return &directory.tileOffsets;
             case tiff_tag::TILE_BYTE_COUNTS: return &directory.tileByteCounts;
+            case tiff_tag::XMP_PACKET: return &directory.xmpPacket;
             default: return nullptr;
         }
     }
@@ -143,10 +148,39 @@ class TiffReader {
         }
     }
 
+    // BYTE or UNDEFINED data: in the entry when it fits in four bytes, else
+    // where the entry points, whole within the stream.
+    void ReadBytesEntry(const uint8_t* entry, uint64_t entryOffset, TiffEntry& field) const {
+        field.present = true;
+        field.offset = entryOffset;
+        field.type = U16(entry + 2);
+        field.count = U32(entry + 4);
+        field.valueOffset = field.count <= 4 ? entryOffset + 8 : m_layout.base + U32(entry + 8);
+        field.usable = (field.type == TIFF_BYTE || field.type == TIFF_UNDEFINED) &&
+                       Fits(field.valueOffset, field.count, m_layout.limit);
+    }
+
     ByteSource& m_source;
     TiffLayout& m_layout;
     PlainArray<uint8_t> m_table;
 };
+
+// A page's XMP packet, read while `budget` lasts: pages that share one
+// packet, or a hostile chain, cannot have the walk read the file over and
+// over.
+void ReadPageXmp(ByteSource& source, TiffDirectory& directory, uint64_t& budget) {
+    const TiffEntry& entry = directory.xmpPacket;
+    if (!entry.present) return;
+    XmpRecord& xmp = directory.xmp;
+    xmp.present = true;
+    xmp.containerOffset = entry.offset;
+    if (!entry.usable || entry.count > budget) {
+        xmp.unsure = true;
+        return;
+    }
+    budget -= entry.count;
+    ReadXmpPacket(source, entry.valueOffset, entry.count, xmp);
+}
 
 // Inserts `value` into the sorted `seen`; false when it was there already.
 bool FirstVisit(PlainArray<uint32_t>& seen, uint32_t value) {
@@ -234,10 +268,12 @@ void ReadTiffFile(ByteSource& source, bool everyPage, ImageHeader& header) {
     header.storedWidth = static_cast<uint32_t>(first.width.value);
     header.storedHeight = static_cast<uint32_t>(first.height.value);
     header.orientation = UsableOrientation(header.tiff);
-    // Each array is read once at most: together no more than the file holds.
+    // Each array and packet is read once at most: together no more than
+    // the file holds.
     uint64_t budget = source.Size();
     TiffReader reader(source, header.tiff);
-    for (const TiffDirectory& directory : header.tiff.directories) {
+    for (TiffDirectory& directory : header.tiff.directories) {
+        ReadPageXmp(source, directory, budget);
         if (reader.DataCut(directory, budget)) {
             header.fault = HeaderFault::Truncated;
             return;

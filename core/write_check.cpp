@@ -63,6 +63,39 @@ bool DirectoryHolds(const TiffDirectory& before, const TiffDirectory& after, uin
            EntryHolds(before.yResolution, after.yResolution, holdsDpi);
 }
 
+// The packet where it was, its length kept, and each property it had
+// holding the DPI: the unit kept, or made inches.
+bool XmpHolds(const XmpRecord& before, const XmpRecord& after, uint32_t dpi) {
+    if (after.present != before.present) return false;
+    if (!before.present || !XmpHasResolution(before)) return true;
+    if (after.unsure || after.packetOffset != before.packetOffset ||
+        after.packetLength != before.packetLength) {
+        return false;
+    }
+    const XmpValue* pairs[3][2] = {{&before.xResolution, &after.xResolution},
+                                   {&before.yResolution, &after.yResolution},
+                                   {&before.resolutionUnit, &after.resolutionUnit}};
+    for (const auto& pair : pairs) {
+        if (pair[0]->present != pair[1]->present) return false;
+    }
+    std::optional<uint32_t> unitCode;
+    if (after.resolutionUnit.present) {
+        const double unit = after.resolutionUnit.value;
+        if ((unit != before.resolutionUnit.value && unit != kInches) ||
+            (unit != kInches && unit != 3)) {
+            return false;
+        }
+        unitCode = static_cast<uint32_t>(unit);
+    }
+    const DensityUnit unit = TiffDensityUnit(unitCode);
+    for (const XmpValue* value : {&after.xResolution, &after.yResolution}) {
+        if (!value->present) continue;
+        const std::optional<double> read = DensityToDpi(value->value, unit);
+        if (!read || !Near(*read, dpi)) return false;
+    }
+    return true;
+}
+
 bool JpegHolds(const JpegLayout& before, const JpegLayout& after, uint32_t dpi) {
     if (after.frameOffset != before.frameOffset || after.scanOffset != before.scanOffset ||
         after.repeatedRecord) {
@@ -82,6 +115,7 @@ bool JpegHolds(const JpegLayout& before, const JpegLayout& after, uint32_t dpi) 
          !DirectoryHolds(before.exif.directories[0], after.exif.directories[0], dpi))) {
         return false;
     }
+    if (!XmpHolds(before.xmp, after.xmp, dpi)) return false;
     const PhotoshopResolution& ps = after.photoshop;
     if (ps.present != before.photoshop.present) return false;
     return !ps.present ||
@@ -92,7 +126,10 @@ bool JpegHolds(const JpegLayout& before, const JpegLayout& after, uint32_t dpi) 
 bool TiffHolds(const TiffLayout& before, const TiffLayout& after, uint32_t dpi) {
     if (!after.present || !SameTiffPlaces(before, after)) return false;
     for (size_t i = 0; i < before.directories.size(); ++i) {
-        if (!DirectoryHolds(before.directories[i], after.directories[i], dpi)) return false;
+        if (!DirectoryHolds(before.directories[i], after.directories[i], dpi) ||
+            !XmpHolds(before.directories[i].xmp, after.directories[i].xmp, dpi)) {
+            return false;
+        }
     }
     return true;
 }
@@ -103,7 +140,8 @@ bool LayoutHolds(const ImageHeader& before, const ImageHeader& after, uint32_t d
         case ImageFormat::Png:
             return after.png.physOffset != 0 && after.png.physOffset == before.png.physOffset &&
                    !after.png.physDamaged && after.png.unit == 1 &&
-                   after.png.firstDataOffset == before.png.firstDataOffset;
+                   after.png.firstDataOffset == before.png.firstDataOffset &&
+                   XmpHolds(before.png.xmp, after.png.xmp, dpi);
         case ImageFormat::Tiff: return TiffHolds(before.tiff, after.tiff, dpi);
         case ImageFormat::Bmp:
             return after.bmp.infoSize == before.bmp.infoSize &&

@@ -40,7 +40,8 @@ bool ReadsAsPlanned(ByteSource& written, const WritePlan& plan, const ChangeSurr
 // True when `after`, the walk of the file an in-place write of `dpi` left,
 // shows what `before` (the walk the plan was made from) showed, the records
 // in the same places and the same sides and orientation, and every record
-// the file had now holds the new DPI, in inches.
+// the file had (an XMP packet's properties too) now holds the new DPI, in
+// inches or in the centimetres it kept.
 bool RecordsHoldWrittenDpi(const ImageHeader& before, const ImageHeader& after, uint32_t dpi);
 
 // The sides of an image codec's first frame.

@@ -51,6 +51,7 @@ WriteReason ReasonFromRefusal(WriteRefusal refusal) {
         case WriteRefusal::Unsupported: return WriteReason::Unsupported;
         case WriteRefusal::BigTiff: return WriteReason::BigTiff;
         case WriteRefusal::Truncated: return WriteReason::Truncated;
+        case WriteRefusal::XmpUnsure: return WriteReason::XmpUnsure;
         case WriteRefusal::NotUnderstood: break;
     }
     return WriteReason::NotUnderstood;
@@ -96,6 +97,7 @@ Text16 WriteReasonText(const WriteOutcome& outcome) {
         case WriteReason::DiskFull: return u"磁盘空间不足";
         case WriteReason::VerifyFailed: return u"写入后复查未通过";
         case WriteReason::Truncated: return TruncatedFileText();
+        case WriteReason::XmpUnsure: return u"XMP 记录无法确定";
         case WriteReason::UndoFailed:
             return u"文件已部分改动，未能恢复原样（错误代码 " + ErrorCodeText(outcome.errorCode) +
                    u"）";
@@ -128,7 +130,7 @@ Text16 WriteProgressText(size_t done, size_t total) {
 
 bool ShowsWrittenDpi(const ScanOutcome& readBack, uint32_t width, uint32_t height, uint32_t dpi) {
     if (readBack.failure != ScanFailure::None || readBack.width != width ||
-        readBack.height != height || !readBack.recorded) {
+        readBack.height != height || !readBack.recorded || readBack.conflict) {
         return false;
     }
     const auto wanted = static_cast<double>(dpi);

@@ -40,6 +40,7 @@ enum class WriteReason {
     DiskFull,
     VerifyFailed,  // the file read back after writing did not show the new DPI
     Truncated,     // the file ends before its image does
+    XmpUnsure,     // its XMP packet may record a resolution and cannot be followed
     UndoFailed,    // a failed write could not be taken back: the file is partly changed
     // What a grown file, new in the original's place, would not carry over.
     HardLinked,    // the other names would keep the old bytes
@@ -75,7 +76,7 @@ Text16 WriteProgressText(size_t done, size_t total);
 
 // True when a file read back shows `width` × `height` pixels and records
 // `dpi` in both directions (as closely as its format can hold it: a PNG
-// keeps pixels per metre).
+// keeps pixels per metre), with no record left saying otherwise.
 bool ShowsWrittenDpi(const ScanOutcome& readBack, uint32_t width, uint32_t height, uint32_t dpi);
 
 // Whether a grown file may take the original's place, given the original's

@@ -31,7 +31,7 @@ ScanOutcome Recorded(double x, double y) {
 
 ScanOutcome Conflicting(double jfif, double exif) {
     ScanOutcome page = Recorded(jfif, jfif);
-    page.conflict = RecordConflict{{jfif, jfif}, {exif, exif}};
+    page.conflict = RecordConflict{RecordName::Jfif, {jfif, jfif}, RecordName::Exif, {exif, exif}};
     return page;
 }
 

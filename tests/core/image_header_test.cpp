@@ -93,7 +93,7 @@ std::vector<ReadCase> ReadCases() {
         {"JFIF and EXIF differ: JFIF counts, the conflict is kept",
          Jpeg({JfifSegment(1, 72, 72), ExifSegment(ExifTiff(false, exif180)), frame}),
          ImageFormat::Jpeg, ScanFailure::None, 2480, 3508, Dpi{72, 72},
-         RecordConflict{{72, 72}, {180, 180}}},
+         RecordConflict{RecordName::Jfif, {72, 72}, RecordName::Exif, {180, 180}}},
         {"EXIF resolution as SHORT and LONG",
          Jpeg({ExifSegment(ExifTiff(true, {Short(kXResolutionTag, 300), Long(kYResolutionTag, 600),
                                            Short(kResolutionUnitTag, 2)})),
@@ -508,8 +508,10 @@ TEST(HeaderReading, EachFormatsRecordsAndRefusals) {
         ExpectDpi(outcome.recorded, c.recorded, std::string(c.what) + ": recorded");
         ASSERT_EQ(outcome.conflict.has_value(), c.conflict.has_value()) << c.what;
         if (outcome.conflict) {
-            ExpectDpi(outcome.conflict->jfif, c.conflict->jfif, std::string(c.what) + ": JFIF");
-            ExpectDpi(outcome.conflict->exif, c.conflict->exif, std::string(c.what) + ": EXIF");
+            EXPECT_EQ(outcome.conflict->firstName, c.conflict->firstName) << c.what;
+            EXPECT_EQ(outcome.conflict->otherName, c.conflict->otherName) << c.what;
+            ExpectDpi(outcome.conflict->first, c.conflict->first, std::string(c.what) + ": first");
+            ExpectDpi(outcome.conflict->other, c.conflict->other, std::string(c.what) + ": other");
         }
     }
 }

@@ -21,6 +21,7 @@ const char* RefusalName(WriteRefusal refusal) {
         case WriteRefusal::BigTiff: return "bigtiff";
         case WriteRefusal::NotUnderstood: return "not-understood";
         case WriteRefusal::Truncated: return "truncated";
+        case WriteRefusal::XmpUnsure: return "xmp-unsure";
     }
     return "?";
 }
