@@ -22,40 +22,35 @@ bool EndsName(char c) {
     return IsSpace(c) || c == '/' || c == '>' || c == '=' || c == '<' || c == '"' || c == '\'';
 }
 
-// A value text: digits, digits "/" digits, or digits "." digits.
+// A value text: digits, digits "/" digits, or digits "." digits (taken
+// as a fraction of a power of ten, so that "118.11" reads as 11811 / 100).
 std::optional<double> ParseNumber(std::string_view text, bool wholeOnly) {
     constexpr size_t kMaxDigits = 15;  // exact in a double
-    double parts[2] = {0.0, 0.0};
+    double parts[2] = {0.0, 1.0};
     size_t part = 0;
     size_t digits = 0;
-    double fraction = 0.0;  // the scale of the next decimal, once past the point
+    bool decimal = false;
     for (size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
         if (c >= '0' && c <= '9') {
             if (++digits > kMaxDigits) return std::nullopt;
-            if (fraction > 0.0) {
-                parts[part] += (c - '0') * fraction;
-                fraction /= 10.0;
+            if (part == 1 && digits == 1) parts[1] = 0.0;
+            parts[part] = parts[part] * 10.0 + (c - '0');
+            if (decimal) parts[1] *= 10.0;
+        } else if (!wholeOnly && (c == '/' || c == '.') && part == 0 && !decimal && digits > 0 &&
+                   i + 1 < text.size()) {
+            if (c == '/') {
+                part = 1;
+                digits = 0;
             } else {
-                parts[part] = parts[part] * 10.0 + (c - '0');
+                decimal = true;
             }
-        } else if (!wholeOnly && c == '/' && part == 0 && fraction == 0.0 && digits > 0) {
-            part = 1;
-            digits = 0;
-        } else if (!wholeOnly && c == '.' && part == 0 && fraction == 0.0 && digits > 0) {
-            fraction = 0.1;
-            digits = 0;
-            if (i + 1 == text.size()) return std::nullopt;
         } else {
             return std::nullopt;
         }
     }
-    if (digits == 0) return std::nullopt;
-    if (part == 1) {
-        if (parts[1] == 0.0) return std::nullopt;
-        return parts[0] / parts[1];
-    }
-    return parts[0];
+    if (digits == 0 || parts[1] == 0.0) return std::nullopt;
+    return parts[0] / parts[1];
 }
 
 // A small XML reader, enough for what programs write as XMP: elements,
@@ -338,6 +333,7 @@ void AppendRational(PlainArray<uint8_t>& out, uint32_t numerator, uint32_t denom
 }  // namespace
 
 void ScanXmpPacket(const uint8_t* packet, size_t length, uint64_t fileOffset, XmpRecord& record) {
+    record.present = true;
     record.packetOffset = fileOffset;
     record.packetLength = static_cast<uint32_t>(length);
     record.paddingOffset = fileOffset + length;

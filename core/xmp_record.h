@@ -46,7 +46,7 @@ struct XmpRecord {
 inline constexpr uint32_t MAX_XMP_PACKET = 4u << 20;
 
 // Reads `length` bytes of packet text that lie at `fileOffset` into
-// `record`, which the caller has marked present with its container.
+// `record`, whose container the caller has set.
 void ScanXmpPacket(const uint8_t* packet, size_t length, uint64_t fileOffset, XmpRecord& record);
 
 // The same for the packet at `offset` in the file; one too long to look

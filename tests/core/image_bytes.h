@@ -3,9 +3,11 @@
 // the header walker and of what is written through it. Each builder lays
 // its parts out in a fixed, documented order, so that a test can compute
 // where a record must be found.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <string>
 #include <vector>
 
 #include "byte_source.h"
@@ -124,6 +126,15 @@ inline Bytes TiffStream(bool bigEndian, const std::vector<TiffPage>& pages, size
             Add32(out, field.denominator, bigEndian);
         }
     }
+    return out;
+}
+
+// A one-page TIFF whose XMP packet (tag 700, UNDEFINED) lies between the
+// header and the directory: `page` must list its tags in order without 700.
+inline Bytes TiffWithXmp(bool bigEndian, TiffPage page, const std::string& packet) {
+    page.push_back({700, 7, static_cast<uint32_t>(packet.size()), 8, 0});
+    Bytes out = TiffStream(bigEndian, {page}, packet.size());
+    std::copy(packet.begin(), packet.end(), out.begin() + 8);
     return out;
 }
 
@@ -263,6 +274,63 @@ inline Bytes LatePhysPng(uint32_t perMetre, std::initializer_list<Bytes> beforeD
     Append(file, PhysChunk(perMetre, perMetre));
     Append(file, PngChunk("IEND", {}));
     return file;
+}
+
+// ---- XMP ----
+
+inline constexpr char kTiffNamespace[] = "http://ns.adobe.com/tiff/1.0/";
+
+// A packet as image editors write it: the wrapper, an rdf:RDF holding
+// `descriptions`, then `padding` spaces and a newline before the trailer.
+inline std::string XmpPacket(const std::string& descriptions, size_t padding = 100) {
+    return "<?xpacket begin=\"\xEF\xBB\xBF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>\n"
+           "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\">\n"
+           "<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">\n" +
+           descriptions + "</rdf:RDF>\n</x:xmpmeta>" + std::string(padding, ' ') +
+           "\n<?xpacket end=\"w\"?>";
+}
+// A top-level description of the tiff namespace with `body` inside (or,
+// empty, `attributes` on it alone).
+inline std::string TiffDescription(const std::string& attributes, const std::string& body = "") {
+    const std::string open = std::string("<rdf:Description rdf:about=\"\" xmlns:tiff=\"") +
+                             kTiffNamespace + "\"" + attributes;
+    if (body.empty()) return open + "/>\n";
+    return open + ">\n" + body + "</rdf:Description>\n";
+}
+// The properties as attributes: tiff:XResolution="x" ... ("" leaves one out).
+inline std::string ResolutionAttributes(const std::string& x, const std::string& y,
+                                        const std::string& unit = "") {
+    std::string out;
+    if (!x.empty()) out += " tiff:XResolution=\"" + x + "\"";
+    if (!y.empty()) out += " tiff:YResolution=\"" + y + "\"";
+    if (!unit.empty()) out += " tiff:ResolutionUnit=\"" + unit + "\"";
+    return out;
+}
+// The same as elements.
+inline std::string ResolutionElements(const std::string& x, const std::string& y,
+                                      const std::string& unit = "") {
+    std::string out;
+    if (!x.empty()) out += " <tiff:XResolution>" + x + "</tiff:XResolution>\n";
+    if (!y.empty()) out += " <tiff:YResolution>" + y + "</tiff:YResolution>\n";
+    if (!unit.empty()) out += " <tiff:ResolutionUnit>" + unit + "</tiff:ResolutionUnit>\n";
+    return out;
+}
+inline Bytes TextBytes(const std::string& text) {
+    return Bytes(text.begin(), text.end());
+}
+// JPEG APP1: the namespace and its zero (29 bytes), then the packet.
+inline Bytes XmpSegment(const std::string& packet) {
+    return JpegSegment(0xE1,
+                       Join({TextBytes("http://ns.adobe.com/xap/1.0/"), {0}, TextBytes(packet)}));
+}
+
+// iTXt keyed for XMP: keyword, zero, compression flag and method, empty
+// language and translated keyword, then the packet (`compressed` only sets
+// the flag: its bytes stand for zlib data).
+inline Bytes XmpChunk(const std::string& packet, bool compressed = false) {
+    return PngChunk("iTXt", Join({TextBytes("XML:com.adobe.xmp"),
+                                  {0, static_cast<uint8_t>(compressed ? 1 : 0), 0, 0, 0},
+                                  TextBytes(packet)}));
 }
 
 // ---- BMP ----
