@@ -469,6 +469,58 @@ std::vector<ReadCase> ReadCases() {
          ImageFormat::Bmp, ScanFailure::Truncated, 0, 0, std::nullopt},
 
         // Not one of the four: for the codec.
+        // XMP in each container: one more record, after the others.
+        {"JPEG XMP attributes agreeing with JFIF",
+         Jpeg({JfifSegment(1, 300, 300),
+               XmpSegment(XmpPacket(TiffDescription(ResolutionAttributes("300/1", "300/1", "2")))),
+               frame}),
+         ImageFormat::Jpeg, ScanFailure::None, 2480, 3508, Dpi{300, 300}},
+        {"JPEG XMP elements keeping 72 beside EXIF's 300",
+         Jpeg({ExifSegment(ExifTiff(true, exif300)),
+               XmpSegment(XmpPacket(TiffDescription("", ResolutionElements("72/1", "72/1", "2")))),
+               frame}),
+         ImageFormat::Jpeg, ScanFailure::None, 2480, 3508, Dpi{300, 300},
+         RecordConflict{RecordName::Exif, {300, 300}, RecordName::Xmp, {72, 72}}},
+        {"JPEG XMP alone, in centimetres",
+         Jpeg({XmpSegment(
+                   XmpPacket(TiffDescription(ResolutionAttributes("11811/100", "11811/100", "3")))),
+               frame}),
+         ImageFormat::Jpeg, ScanFailure::None, 2480, 3508,
+         Dpi{11811.0 / 100 * 2.54, 11811.0 / 100 * 2.54}},
+        {"JPEG XMP that cannot be followed is no record",
+         Jpeg({JfifSegment(1, 300, 300),
+               XmpSegment(XmpPacket(TiffDescription(ResolutionAttributes("72/1", "72/1"),
+                                                    ResolutionElements("72/1", "")))),
+               frame}),
+         ImageFormat::Jpeg, ScanFailure::None, 2480, 3508, Dpi{300, 300}},
+        {"PNG XMP keeping 72 beside pHYs",
+         Png({IhdrChunk(300, 200), PhysChunk(11811, 11811),
+              XmpChunk(XmpPacket(TiffDescription(ResolutionAttributes("72/1", "72/1"))))}),
+         ImageFormat::Png, ScanFailure::None, 300, 200, Dpi{kPngDpi300, kPngDpi300},
+         RecordConflict{RecordName::Phys, {kPngDpi300, kPngDpi300}, RecordName::Xmp, {72, 72}}},
+        {"PNG XMP alone, after the data",
+         Join({kPngSignature, IhdrChunk(300, 200), DataChunk(),
+               XmpChunk(XmpPacket(TiffDescription("", ResolutionElements("150", "150")))),
+               PngChunk("IEND", {})}),
+         ImageFormat::Png, ScanFailure::None, 300, 200, Dpi{150, 150}},
+        {"PNG XMP compressed is no record",
+         Png({IhdrChunk(300, 200),
+              XmpChunk(XmpPacket(TiffDescription(ResolutionAttributes("72/1", "72/1"))), true)}),
+         ImageFormat::Png, ScanFailure::None, 300, 200, std::nullopt},
+        {"TIFF XMP keeping 72 beside the page's 300",
+         TiffWithXmp(false, ScanPage(640, 480, 300),
+                     XmpPacket(TiffDescription("", ResolutionElements("72/1", "72/1", "2")))),
+         ImageFormat::Tiff, ScanFailure::None, 640, 480, Dpi{300, 300},
+         RecordConflict{RecordName::Tiff, {300, 300}, RecordName::Xmp, {72, 72}}},
+        {"TIFF XMP agreeing, as plain numbers",
+         TiffWithXmp(true, ScanPage(640, 480, 300),
+                     XmpPacket(TiffDescription(ResolutionAttributes("300", "300")))),
+         ImageFormat::Tiff, ScanFailure::None, 640, 480, Dpi{300, 300}},
+        {"TIFF XMP alone",
+         TiffWithXmp(true, {Short(kWidthTag, 640), Short(kHeightTag, 480)},
+                     XmpPacket(TiffDescription(ResolutionAttributes("400/1", "400/1")))),
+         ImageFormat::Tiff, ScanFailure::None, 640, 480, Dpi{400, 400}},
+
         {"GIF",
          {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0},
          ImageFormat::Unknown,
@@ -517,7 +569,8 @@ TEST(HeaderReading, EachFormatsRecordsAndRefusals) {
 }
 
 // Every cut of every file is refused or reads the same frame (and, when a
-// resolution survives, the same one); none reads past the end or hangs.
+// resolution survives, one the whole file records); none reads past the end
+// or hangs.
 TEST(HeaderReading, EveryTruncationIsRefusedOrReadsTheSameFrame) {
     for (const ReadCase& c : ReadCases()) {
         if (c.failure != ScanFailure::None || c.format == ImageFormat::Unknown ||
@@ -533,7 +586,11 @@ TEST(HeaderReading, EveryTruncationIsRefusedOrReadsTheSameFrame) {
             const ScanOutcome outcome = ScanOutcomeFromHeader(header);
             EXPECT_EQ(outcome.width, c.width) << c.what << " cut to " << length;
             EXPECT_EQ(outcome.height, c.height) << c.what << " cut to " << length;
-            if (outcome.recorded) {
+            // Where the records disagree, the cut may have taken the one
+            // that counts and left the other.
+            const bool other = c.conflict && outcome.recorded &&
+                               DpiPairText(*outcome.recorded) == DpiPairText(c.conflict->other);
+            if (outcome.recorded && !other) {
                 ExpectDpi(outcome.recorded, c.recorded,
                           std::string(c.what) + " cut to " + std::to_string(length));
             }
@@ -737,6 +794,78 @@ TEST(HeaderWalk, TheReadingMayStopAfterTheFirstPage) {
     header = WalkImageHeader(onePage, false);
     EXPECT_EQ(header.tiff.directories.size(), 1u);
     EXPECT_TRUE(header.tiff.chainComplete);
+}
+
+// Where each container keeps its packet, and which packets cannot be
+// followed: the writer refuses a file with one of those.
+TEST(HeaderWalk, XmpPacketsInEachContainer) {
+    const std::string packet = XmpPacket(TiffDescription(ResolutionAttributes("72/1", "96/1")));
+    const Bytes frame = FrameSegment(64, 48);
+    const Bytes jfif = JfifSegment(1, 72, 72);
+    const Bytes ihdr = IhdrChunk(300, 200);
+    const TiffPage page = {Short(kWidthTag, 7), Short(kHeightTag, 9)};
+    Bytes badCrc = XmpChunk(packet);
+    badCrc.back() ^= 1;
+    Bytes outside = TiffWithXmp(true, page, packet);
+    Put32(outside, outside.size() - 4 - 4, 1u << 20, true);  // tag 700's place, the last entry
+    const struct {
+        const char* what;
+        Bytes file;
+        uint64_t container;  // 0 when unsure
+        uint64_t packetAt;
+        bool unsure;
+    } cases[] = {
+        {"JPEG APP1", Jpeg({XmpSegment(packet), frame}), 2, 2 + 4 + 29, false},
+        {"PNG iTXt", Png({ihdr, XmpChunk(packet)}), 8 + ihdr.size(), 8 + ihdr.size() + 8 + 18 + 4,
+         false},
+        {"TIFF tag 700", TiffWithXmp(false, page, packet), 8 + packet.size() + 2 + 24, 8, false},
+        {"JPEG with two packets", Jpeg({XmpSegment(packet), XmpSegment(packet), frame}), 0, 0,
+         true},
+        {"JPEG with an extension packet",
+         Jpeg({XmpSegment(packet),
+               JpegSegment(0xE1, Join({TextBytes("http://ns.adobe.com/xmp/extension/"),
+                                       {0},
+                                       TextBytes("0123456789abcdef0123456789abcdef....")})),
+               frame}),
+         0, 0, true},
+        {"PNG with two packets", Png({ihdr, XmpChunk(packet), XmpChunk(packet)}), 0, 0, true},
+        {"PNG compressed", Png({ihdr, XmpChunk(packet, true)}), 0, 0, true},
+        {"PNG iTXt with a bad CRC", Png({ihdr, badCrc}), 0, 0, true},
+        {"TIFF packet past the end", outside, 0, 0, true},
+        {"TIFF tag 700 twice",
+         [&] {
+             TiffPage twice = page;
+             twice.push_back({700, 7, static_cast<uint32_t>(packet.size()), 8, 0});
+             return TiffWithXmp(false, twice, packet);
+         }(),
+         0, 0, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ImageHeader header = Walk(c.file);
+        ASSERT_EQ(header.fault, HeaderFault::None);
+        const XmpRecord& xmp = header.format == ImageFormat::Jpeg  ? header.jpeg.xmp
+                               : header.format == ImageFormat::Png ? header.png.xmp
+                                                                   : header.tiff.directories[0].xmp;
+        EXPECT_TRUE(xmp.present);
+        EXPECT_EQ(xmp.unsure, c.unsure);
+        if (c.unsure) {
+            EXPECT_FALSE(ScanOutcomeFromHeader(header).recorded);
+            continue;
+        }
+        EXPECT_EQ(xmp.containerOffset, c.container);
+        EXPECT_EQ(xmp.packetOffset, c.packetAt);
+        EXPECT_EQ(xmp.packetLength, packet.size());
+        const auto text = [&](const XmpValue& value) {
+            return std::string(
+                c.file.begin() + static_cast<ptrdiff_t>(value.offset),
+                c.file.begin() + static_cast<ptrdiff_t>(value.offset + value.length));
+        };
+        EXPECT_EQ(text(xmp.xResolution), "72/1");
+        EXPECT_EQ(text(xmp.yResolution), "96/1");
+        EXPECT_FALSE(xmp.resolutionUnit.present);
+        ExpectDpi(ScanOutcomeFromHeader(header).recorded, Dpi{72, 96}, c.what);
+    }
 }
 
 TEST(HeaderWalk, PngAndBmpLayouts) {
