@@ -42,6 +42,22 @@ struct WriteCase {
     bool inPlace;
 };
 
+// XMP packets with room for longer values, and with none ("1" grows
+// whatever is written).
+std::string RoomyXmp(const std::string& x, const std::string& y, const std::string& unit,
+                     bool elements = false) {
+    return XmpPacket(elements ? TiffDescription("", ResolutionElements(x, y, unit))
+                              : TiffDescription(ResolutionAttributes(x, y, unit)));
+}
+std::string CrampedXmp(bool elements = false) {
+    return XmpPacket(elements ? TiffDescription("", ResolutionElements("1", "1"))
+                              : TiffDescription(ResolutionAttributes("1", "1")),
+                     0);
+}
+const std::string kXmpWithoutResolution = XmpPacket(
+    "<rdf:Description rdf:about=\"\" xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\" "
+    "xmp:CreatorTool=\"Scanner 2.1\"/>\n");
+
 std::vector<WriteCase> WriteCases() {
     const Bytes frame = FrameSegment(2480, 3508);
     const TiffPage noRecords = {Short(kWidthTag, 100), Short(kHeightTag, 50)};
@@ -175,6 +191,48 @@ std::vector<WriteCase> WriteCases() {
          TiffStream(true,
                     {{Short(kWidthTag, 640), Short(kHeightTag, 480), Short(kOrientationTag, 8)}}),
          480, 640, false},
+        // XMP
+        {"JPEG XMP attributes with room",
+         Jpeg({JfifSegment(1, 72, 72), XmpSegment(RoomyXmp("72/1", "72/1", "2")), frame}), 2480,
+         3508, true},
+        {"JPEG XMP elements in centimetres beside EXIF, with room",
+         Jpeg({JfifSegment(1, 72, 72), ExifOf(true, kExifRecords),
+               XmpSegment(RoomyXmp("28/1", "28/1", "3", true)), frame}),
+         2480, 3508, true},
+        {"JPEG XMP without room: its segment grows",
+         Jpeg({JfifSegment(1, 72, 72), XmpSegment(CrampedXmp()), frame}), 2480, 3508, false},
+        {"JPEG XMP without room and without JFIF",
+         Jpeg({ExifOf(false, kExifRecords), XmpSegment(CrampedXmp(true)), frame}), 2480, 3508,
+         false},
+        {"JPEG XMP without resolution is left as it is",
+         Jpeg({JfifSegment(1, 72, 72), XmpSegment(kXmpWithoutResolution), frame}), 2480, 3508,
+         true},
+        {"PNG XMP attributes with room",
+         Png({IhdrChunk(300, 200), PhysChunk(2835, 2835), XmpChunk(RoomyXmp("72/1", "72/1", "1"))}),
+         300, 200, true},
+        {"PNG XMP after the data, with room",
+         Join({kPngSignature, IhdrChunk(300, 200), PhysChunk(2835, 2835), DataChunk(),
+               XmpChunk(RoomyXmp("72", "72", "", true)), PngChunk("IEND", {})}),
+         300, 200, true},
+        {"PNG XMP without room: its chunk grows",
+         Png({IhdrChunk(300, 200), PhysChunk(2835, 2835), XmpChunk(CrampedXmp())}), 300, 200,
+         false},
+        {"PNG XMP after the data, without room, and no pHYs",
+         Join({kPngSignature, IhdrChunk(300, 200), DataChunk(), XmpChunk(CrampedXmp(true)),
+               PngChunk("IEND", {})}),
+         300, 200, false},
+        {"TIFF XMP elements with room",
+         TiffWithXmp(false, ScanPage(640, 480, 72), RoomyXmp("72/1", "72/1", "2", true)), 640, 480,
+         true},
+        {"TIFF XMP in centimetres with room",
+         TiffWithXmp(true, ScanPage(640, 480, 72), RoomyXmp("28", "28", "3")), 640, 480, true},
+        {"TIFF XMP without room: a new copy after the end",
+         TiffWithXmp(true, ScanPage(640, 480, 72), CrampedXmp()), 640, 480, false},
+        {"TIFF page without records and XMP without room",
+         TiffWithXmp(false, {Short(kWidthTag, 640), Short(kHeightTag, 480)}, CrampedXmp(true)), 640,
+         480, false},
+        {"TIFF XMP without resolution is left as it is",
+         TiffWithXmp(false, ScanPage(640, 480, 72), kXmpWithoutResolution), 640, 480, true},
         // BMP
         {"BMP", Bmp(30, 20, 2835, 2835), 30, 20, true},
         {"top-down BMP with a V5 header", Bmp(30, -20, 0, 0, 124), 30, 20, true},
@@ -371,6 +429,76 @@ TEST(ResolutionWriter, TiffDirectoryCopyKeepsTagOrderAndTheChain) {
     }
 }
 
+// The packet takes what its values need from its padding, and a PNG
+// chunk's CRC follows; without room the segment or chunk grows by what is
+// missing, its length with it.
+TEST(ResolutionWriter, XmpValuesAreRewrittenWithinTheirPacket) {
+    const Bytes frame = FrameSegment(640, 480);
+    const Bytes ihdr = IhdrChunk(300, 200);
+    const std::string attributes72 = TiffDescription(ResolutionAttributes("72/1", "72/1", "2"));
+    const std::string attributes300 = TiffDescription(ResolutionAttributes("300/1", "300/1", "2"));
+    const std::string elementsCm = TiffDescription("", ResolutionElements("28/1", "28/1", "3"));
+    const std::string elements300Cm =
+        TiffDescription("", ResolutionElements("15000/127", "15000/127", "3"));
+    // The padding's last byte (its newline) goes too when it is all used up.
+    std::string grown = XmpPacket(attributes300, 0);
+    grown.erase(grown.rfind("\n<?xpacket"), 1);
+    const struct {
+        const char* what;
+        Bytes file;
+        Bytes expected;
+    } cases[] = {
+        {"JPEG with room",
+         Jpeg({JfifSegment(1, 72, 72), XmpSegment(XmpPacket(attributes72, 50)), frame}),
+         Jpeg({JfifSegment(1, 300, 300), XmpSegment(XmpPacket(attributes300, 48)), frame})},
+        {"JPEG without room",
+         Jpeg({JfifSegment(1, 72, 72), XmpSegment(XmpPacket(attributes72, 1)), frame}),
+         Jpeg({JfifSegment(1, 300, 300), XmpSegment(grown), frame})},
+        {"PNG in centimetres with room",
+         Png({ihdr, PhysChunk(11811, 11811), XmpChunk(XmpPacket(elementsCm, 50))}),
+         Png({ihdr, PhysChunk(11811, 11811), XmpChunk(XmpPacket(elements300Cm, 40))})},
+        {"PNG without room",
+         Png({ihdr, PhysChunk(11811, 11811), XmpChunk(XmpPacket(attributes72, 1))}),
+         Png({ihdr, PhysChunk(11811, 11811), XmpChunk(grown)})},
+    };
+    for (const auto& c : cases) {
+        const ResolutionWritePlan planned = PlanFor(c.file, 300);
+        ASSERT_EQ(planned.refusal, WriteRefusal::None) << c.what;
+        EXPECT_EQ(Written(c.file, planned), c.expected) << c.what;
+    }
+}
+
+// A TIFF's packet that must grow is copied after the file's end, the page's
+// tag 700 pointing at the copy; the old packet stays where it was.
+TEST(ResolutionWriter, TiffXmpWithoutRoomGetsANewCopyAfterTheEnd) {
+    const std::string packet = XmpPacket(TiffDescription(ResolutionAttributes("72/1", "72/1")), 0);
+    for (const bool big : {false, true}) {
+        for (const bool withRecords : {true, false}) {
+            SCOPED_TRACE(std::string(big ? "MM" : "II") + (withRecords ? "" : ", page copied"));
+            const TiffPage page = withRecords
+                                      ? ScanPage(640, 480, 72)
+                                      : TiffPage{Short(kWidthTag, 640), Short(kHeightTag, 480)};
+            const Bytes file = TiffWithXmp(big, page, packet);
+            ASSERT_EQ(file.size() % 2, 1u) << "the copy must start on a word";
+            const Bytes written = Written(file, PlanFor(file, 300));
+            const ImageHeader header = Walk(written);
+            ASSERT_EQ(header.fault, HeaderFault::None);
+            const XmpRecord& xmp = header.tiff.directories[0].xmp;
+            ASSERT_FALSE(xmp.unsure);
+            EXPECT_EQ(xmp.packetOffset, file.size() + 1);
+            std::string expected =
+                XmpPacket(TiffDescription(ResolutionAttributes("300/1", "300/1")), 0);
+            expected.erase(expected.rfind("\n<?xpacket"), 1);
+            EXPECT_EQ(std::string(written.begin() + static_cast<ptrdiff_t>(xmp.packetOffset),
+                                  written.begin() +
+                                      static_cast<ptrdiff_t>(xmp.packetOffset + xmp.packetLength)),
+                      expected);
+            const Bytes old = TextBytes(packet);
+            EXPECT_TRUE(std::equal(old.begin(), old.end(), written.begin() + 8));
+        }
+    }
+}
+
 struct RefusalCase {
     const char* what;
     Bytes file;
@@ -492,6 +620,42 @@ std::vector<RefusalCase> RefusalCases() {
          LatePhysPng(2835, {PhysChunk(2835, 2835)}), WriteRefusal::NotUnderstood},
         {"JPEG with stray bytes between its segments",
          Join({{0xFF, 0xD8}, jfif, {0, 0}, frame, kScanAndEnd}), WriteRefusal::NotUnderstood},
+        // An XMP packet that may record a resolution, and cannot be followed.
+        {"JPEG XMP with a property twice",
+         Jpeg({jfif,
+               XmpSegment(XmpPacket(TiffDescription(ResolutionAttributes("72/1", "72/1"),
+                                                    ResolutionElements("", "72/1")))),
+               frame}),
+         WriteRefusal::XmpUnsure},
+        {"JPEG with two XMP packets",
+         Jpeg({jfif, XmpSegment(kXmpWithoutResolution), XmpSegment(kXmpWithoutResolution), frame}),
+         WriteRefusal::XmpUnsure},
+        {"PNG XMP compressed", Png({IhdrChunk(300, 200), XmpChunk(kXmpWithoutResolution, true)}),
+         WriteRefusal::XmpUnsure},
+        {"PNG XMP nested in a structure",
+         Png({IhdrChunk(300, 200),
+              XmpChunk(XmpPacket(TiffDescription("", "<tiff:Other rdf:parseType=\"Resource\">" +
+                                                         ResolutionElements("72/1", "72/1") +
+                                                         "</tiff:Other>\n")))}),
+         WriteRefusal::XmpUnsure},
+        {"TIFF XMP whose tiff prefix is bound elsewhere",
+         TiffWithXmp(
+             false, ScanPage(640, 480, 72),
+             XmpPacket("<rdf:Description rdf:about=\"\" xmlns:tiff=\"http://example.com/\"" +
+                       ResolutionAttributes("72/1", "72/1") + "/>\n")),
+         WriteRefusal::XmpUnsure},
+        {"JPEG XMP segment that would outgrow 64 KiB",
+         [&] {
+             const std::string tail = "\"" + ResolutionAttributes("1", "1");
+             std::string packet = XmpPacket(TiffDescription(" tiff:Make=\"" + tail), 0);
+             // Filled to the segment's limit: no byte more fits.
+             packet =
+                 XmpPacket(TiffDescription(" tiff:Make=\"" +
+                                           std::string(65533 - 29 - packet.size(), 'x') + tail),
+                           0);
+             return Jpeg({jfif, XmpSegment(packet), frame});
+         }(),
+         WriteRefusal::NotUnderstood},
         {"BMP cut short",
          [] {
              Bytes file = Bmp(30, 20, 2835, 2835);

@@ -172,6 +172,12 @@ TEST(WriteCheck, RecordsThatDoNotReadBackAsWrittenAreRefused) {
     }
 }
 
+const std::string kXmp72 = XmpPacket(TiffDescription(ResolutionAttributes("72/1", "72/1", "2")));
+
+Bytes JpegWithXmp() {
+    return Jpeg({JfifSegment(1, 72, 72), XmpSegment(kXmp72), FrameSegment(640, 480)});
+}
+
 TEST(WriteCheck, RecordsOfEveryTiffPagePngAndBmpAreRead) {
     struct Case {
         const char* what;
@@ -194,6 +200,23 @@ TEST(WriteCheck, RecordsOfEveryTiffPagePngAndBmpAreRead) {
          [](ImageHeader& h) { h.png.pixelsPerUnitY = 2835; }},
         {"BMP density not written", Bmp(30, 20, 2835, 2835),
          [](ImageHeader& h) { h.bmp.xPelsPerMetre = 2835; }},
+        {"JPEG XMP value not written", JpegWithXmp(),
+         [](ImageHeader& h) { h.jpeg.xmp.yResolution.value = 72; }},
+        {"JPEG XMP unit made centimetres", JpegWithXmp(),
+         [](ImageHeader& h) { h.jpeg.xmp.resolutionUnit.value = 3; }},
+        {"JPEG XMP packet moved", JpegWithXmp(),
+         [](ImageHeader& h) { h.jpeg.xmp.packetOffset += 1; }},
+        {"JPEG XMP no longer followed", JpegWithXmp(),
+         [](ImageHeader& h) { h.jpeg.xmp.unsure = true; }},
+        {"JPEG XMP property lost", JpegWithXmp(),
+         [](ImageHeader& h) { h.jpeg.xmp.xResolution.present = false; }},
+        {"PNG XMP value not written",
+         Png({IhdrChunk(300, 200), PhysChunk(2835, 2835), XmpChunk(kXmp72)}),
+         [](ImageHeader& h) { h.png.xmp.xResolution.value = 72; }},
+        {"TIFF XMP packet of another length", TiffWithXmp(false, ScanPage(64, 48, 72), kXmp72),
+         [](ImageHeader& h) { h.tiff.directories[0].xmp.packetLength -= 1; }},
+        {"TIFF XMP value not written", TiffWithXmp(true, ScanPage(64, 48, 72), kXmp72),
+         [](ImageHeader& h) { h.tiff.directories[0].xmp.xResolution.value = 300.5; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

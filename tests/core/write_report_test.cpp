@@ -88,6 +88,7 @@ TEST(WriteStatus, EachReasonHasItsOwnText) {
         {WriteReason::DiskFull, 112, u"未写入：磁盘空间不足"},
         {WriteReason::VerifyFailed, 0, u"未写入：写入后复查未通过"},
         {WriteReason::Truncated, 0, u"未写入：文件不完整"},
+        {WriteReason::XmpUnsure, 0, u"未写入：XMP 记录无法确定"},
         {WriteReason::UndoFailed, 112,
          u"写入未完成：文件已部分改动，未能恢复原样（错误代码 0x00000070）"},
         {WriteReason::HardLinked, 0, u"未写入：文件有多个硬链接"},
@@ -114,6 +115,7 @@ TEST(WriteStatus, PlannerRefusalsAndPlatformErrorsMapToReasons) {
     EXPECT_EQ(ReasonFromRefusal(WriteRefusal::BigTiff), WriteReason::BigTiff);
     EXPECT_EQ(ReasonFromRefusal(WriteRefusal::NotUnderstood), WriteReason::NotUnderstood);
     EXPECT_EQ(ReasonFromRefusal(WriteRefusal::Truncated), WriteReason::Truncated);
+    EXPECT_EQ(ReasonFromRefusal(WriteRefusal::XmpUnsure), WriteReason::XmpUnsure);
 
     struct Case {
         uint32_t error;
@@ -169,11 +171,13 @@ TEST(WriteReadBack, AcceptsOnlyTheSameSizeAndTheNewDpi) {
     swapped.height = 2480;
     ScanOutcome failed = good;
     failed.failure = ScanFailure::Damaged;
-    const Case cases[] = {{"another DPI in Y", otherDpi},
-                          {"no DPI", noDpi},
-                          {"another width", wider},
-                          {"sides swapped", swapped},
-                          {"unreadable", failed}};
+    // A grown file whose XMP still says 72: the record that counts is not all.
+    ScanOutcome disagreeing = good;
+    disagreeing.conflict = RecordConflict{RecordName::Jfif, {300, 300}, RecordName::Xmp, {72, 72}};
+    const Case cases[] = {
+        {"another DPI in Y", otherDpi}, {"no DPI", noDpi},
+        {"another width", wider},       {"sides swapped", swapped},
+        {"unreadable", failed},         {"another record left disagreeing", disagreeing}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_FALSE(ShowsWrittenDpi(c.readBack, 2480, 3508, 300));

@@ -113,19 +113,74 @@ inline std::string CheckTiff(const TiffLayout& before, const TiffLayout& after, 
     return "";
 }
 
+// How much the changes that start in [from, to) add to the file.
+inline int64_t Growth(const WritePlan& plan, uint64_t from, uint64_t to) {
+    int64_t growth = 0;
+    for (const ByteChange& change : plan.changes) {
+        if (change.offset >= from && change.offset < to) {
+            growth += static_cast<int64_t>(change.length) - static_cast<int64_t>(change.removed);
+        }
+    }
+    return growth;
+}
+
+// From the packet's container to its end; an iTXt chunk's CRC follows.
+inline uint64_t XmpStart(const XmpRecord& xmp) {
+    return xmp.containerOffset;
+}
+inline uint64_t XmpEnd(const XmpRecord& xmp) {
+    return xmp.packetOffset + xmp.packetLength + 4;
+}
+
+// Each resolution property the packet had holds the DPI: in centimetres
+// where it kept them, else in inches; a packet without them is untouched.
+inline std::string CheckXmp(const XmpRecord& before, const XmpRecord& after, uint32_t dpi,
+                            const WritePlan& plan) {
+    if (before.present != after.present) return "XMP packet appeared or vanished";
+    if (!before.present) return "";
+    if (!XmpHasResolution(before)) {
+        const auto moved = static_cast<uint64_t>(Growth(plan, 0, before.packetOffset));
+        return Growth(plan, before.packetOffset, before.packetOffset + before.packetLength) == 0 &&
+                       after.packetOffset == before.packetOffset + moved
+                   ? ""
+                   : "XMP packet without resolution changed";
+    }
+    if (after.unsure) return "XMP packet can no longer be followed";
+    const bool centimetres = before.resolutionUnit.present && before.resolutionUnit.value == 3;
+    const double value = centimetres ? static_cast<double>(dpi * 50) / 127.0 : dpi;
+    const XmpValue* pairs[2][2] = {{&before.xResolution, &after.xResolution},
+                                   {&before.yResolution, &after.yResolution}};
+    for (const auto& pair : pairs) {
+        if (pair[0]->present != pair[1]->present) return "XMP property appeared or vanished";
+        if (pair[1]->present && pair[1]->value != value) return "XMP value not written";
+    }
+    if (before.resolutionUnit.present != after.resolutionUnit.present ||
+        (after.resolutionUnit.present && after.resolutionUnit.value != (centimetres ? 3 : 2))) {
+        return "XMP unit not as written";
+    }
+    return "";
+}
+
 inline std::string CheckLayout(const ImageHeader& before, const ImageHeader& after, uint32_t dpi,
-                               uint64_t grown) {
+                               const WritePlan& plan) {
+    const int64_t grown = Growth(plan, 0, UINT64_MAX);
     switch (after.format) {
         case ImageFormat::Jpeg: {
             const JfifRecord& jfif = after.jpeg.jfif;
+            const XmpRecord& xmp = before.jpeg.xmp;
+            const int64_t xmpGrown = xmp.present ? Growth(plan, XmpStart(xmp), XmpEnd(xmp)) : 0;
             // An RGB JPEG without JFIF gets none: its EXIF block carries the DPI.
-            if (!jfif.present && !before.jpeg.jfif.present && grown == 0) {
+            if (!jfif.present && !before.jpeg.jfif.present && grown == xmpGrown) {
                 if (!before.jpeg.exif.present) return "nothing carries the DPI";
             } else if (!jfif.present || jfif.units != 1 || jfif.densityX != dpi ||
                        jfif.densityY != dpi) {
                 return "JFIF density not written";
             }
-            if (after.jpeg.scanOffset != before.jpeg.scanOffset + grown) return "scan moved";
+            if (after.jpeg.scanOffset != before.jpeg.scanOffset + static_cast<uint64_t>(grown)) {
+                return "scan moved";
+            }
+            const std::string xmpFault = CheckXmp(xmp, after.jpeg.xmp, dpi, plan);
+            if (!xmpFault.empty()) return xmpFault;
             if (before.jpeg.exif.present) {
                 if (!after.jpeg.exif.present) return "EXIF block lost";
                 const std::string fault = CheckTiff(before.jpeg.exif, after.jpeg.exif, dpi, false);
@@ -145,11 +200,22 @@ inline std::string CheckLayout(const ImageHeader& before, const ImageHeader& aft
                 after.png.pixelsPerUnitY != PerMetre(dpi)) {
                 return "pHYs not written";
             }
-            if (after.png.firstDataOffset != before.png.firstDataOffset + grown) {
+            if (after.png.firstDataOffset !=
+                before.png.firstDataOffset +
+                    static_cast<uint64_t>(Growth(plan, 0, before.png.firstDataOffset + 1))) {
                 return "image data moved";
             }
+            return CheckXmp(before.png.xmp, after.png.xmp, dpi, plan);
+        case ImageFormat::Tiff: {
+            const std::string fault = CheckTiff(before.tiff, after.tiff, dpi, true);
+            if (!fault.empty()) return fault;
+            for (size_t i = 0; i < before.tiff.directories.size(); ++i) {
+                const std::string xmpFault = CheckXmp(before.tiff.directories[i].xmp,
+                                                      after.tiff.directories[i].xmp, dpi, plan);
+                if (!xmpFault.empty()) return xmpFault + " in directory " + std::to_string(i);
+            }
             return "";
-        case ImageFormat::Tiff: return CheckTiff(before.tiff, after.tiff, dpi, true);
+        }
         case ImageFormat::Bmp:
             if (after.bmp.xPelsPerMetre != static_cast<int32_t>(PerMetre(dpi)) ||
                 after.bmp.yPelsPerMetre != static_cast<int32_t>(PerMetre(dpi))) {
@@ -162,11 +228,15 @@ inline std::string CheckLayout(const ImageHeader& before, const ImageHeader& aft
     return "written file is not of a written format";
 }
 
-// A change of a PNG's pHYs that follows the data: its data and CRC.
-inline bool InLatePhys(const ImageHeader& header, const ByteChange& change) {
+// A change of a PNG's pHYs or XMP chunk that follows the data.
+inline bool InLateChunk(const ImageHeader& header, const ByteChange& change) {
+    if (header.format != ImageFormat::Png) return false;
     const uint64_t phys = header.png.physOffset;
-    return header.format == ImageFormat::Png && phys > header.png.firstDataOffset &&
-           change.offset >= phys + 8 && change.offset + change.removed <= phys + 8 + 9 + 4;
+    const XmpRecord& xmp = header.png.xmp;
+    return (phys > header.png.firstDataOffset && change.offset >= phys + 8 &&
+            change.offset + change.removed <= phys + 8 + 9 + 4) ||
+           (xmp.present && xmp.containerOffset > header.png.firstDataOffset &&
+            change.offset >= XmpStart(xmp) && change.offset + change.removed <= XmpEnd(xmp));
 }
 
 // Where a format's image data begins, as far as a write may reach; a TIFF's
@@ -231,7 +301,7 @@ inline std::string CheckWrite(const uint8_t* original, size_t size,
     }
     const uint64_t headersEnd = HeadersEnd(before);
     for (const ByteChange& change : plan.changes) {
-        if (change.offset + change.removed > headersEnd && !InLatePhys(before, change)) {
+        if (change.offset + change.removed > headersEnd && !InLateChunk(before, change)) {
             return "a change reaches the image data";
         }
     }
@@ -241,7 +311,7 @@ inline std::string CheckWrite(const uint8_t* original, size_t size,
         return "result does not record the DPI";
     }
     if (outcome.conflict) return "result has conflicting records";
-    const std::string fault = CheckLayout(before, after, dpi, result.size() - size);
+    const std::string fault = CheckLayout(before, after, dpi, plan);
     if (!fault.empty()) return fault;
     if (written != nullptr) *written = static_cast<PlainArray<uint8_t>&&>(result);
     return "";
