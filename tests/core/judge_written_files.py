@@ -11,6 +11,7 @@ import struct
 import subprocess
 import sys
 import tempfile
+import zlib
 
 TOOL = sys.argv[1]
 DPIS = (300,)
@@ -104,6 +105,22 @@ def rgb_component_ids(path):
         data[frame + 10 + 3 * i] = name
         data[scan + 5 + 2 * i] = name
     open(path, "wb").write(data)
+
+
+def pad_png_xmp(path, padding):
+    """Whitespace before the XMP packet's trailer, as image editors leave
+    room to grow; the iTXt chunk's length and CRC follow."""
+    data = open(path, "rb").read()
+    out = []
+    for chunk in png_chunks(data):
+        if chunk[4:8] == b"iTXt" and chunk[8:26] == b"XML:com.adobe.xmp\0":
+            body = chunk[8:-4]
+            at = body.rindex(b"<?xpacket end=")
+            body = body[:at] + b" " * padding + b"\n" + body[at:]
+            chunk = (struct.pack(">I", len(body)) + b"iTXt" + body +
+                     struct.pack(">I", zlib.crc32(b"iTXt" + body)))
+        out.append(chunk)
+    open(path, "wb").write(data[:8] + b"".join(out))
 
 
 def stray_bytes_before_quantisation(path):
@@ -208,6 +225,35 @@ def make_files(folder):
     with open(at("cut.jpg"), "r+b") as cut:
         cut.truncate(os.path.getsize(at("cut.jpg")) - 40)
     files.append(("cut.jpg", "refused truncated"))
+
+    # XMP packets keeping the resolution an image editor gave them.
+    xmp72 = ["-XMP-tiff:XResolution=72", "-XMP-tiff:YResolution=72",
+             "-XMP-tiff:ResolutionUnit=inches"]
+    no_padding = ["-api", "Compact=NoPadding"]
+    convert(at("xmp.jpg"), *inch)
+    exiftool(at("xmp.jpg"), *xmp72)
+    files.append(("xmp.jpg", "in-place"))
+    convert(at("xmp_no_padding.jpg"), *inch)
+    exiftool(at("xmp_no_padding.jpg"), *no_padding, *xmp72)
+    files.append(("xmp_no_padding.jpg", "grown"))
+    convert(at("xmp_attributes_cm.jpg"), *inch)
+    exiftool(at("xmp_attributes_cm.jpg"), "-api", "Compact=Shorthand", "-XResolution=28",
+             "-YResolution=28", "-ResolutionUnit=cm", "-XMP-tiff:XResolution=28",
+             "-XMP-tiff:YResolution=28", "-XMP-tiff:ResolutionUnit=cm")
+    files.append(("xmp_attributes_cm.jpg", "in-place"))
+    convert(at("xmp.png"), "-define", "png:exclude-chunks=date,time", *inch)
+    exiftool(at("xmp.png"), *xmp72)
+    files.append(("xmp.png", "grown"))
+    convert(at("xmp_padded.png"), "-define", "png:exclude-chunks=date,time", *inch)
+    exiftool(at("xmp_padded.png"), *xmp72)
+    pad_png_xmp(at("xmp_padded.png"), 200)
+    files.append(("xmp_padded.png", "in-place"))
+    convert(at("xmp.tif"), *inch)
+    exiftool(at("xmp.tif"), *xmp72)
+    files.append(("xmp.tif", "in-place"))
+    convert(at("xmp_no_padding.tif"), *inch)
+    exiftool(at("xmp_no_padding.tif"), *no_padding, *xmp72)
+    files.append(("xmp_no_padding.tif", "grown"))
 
     convert(at("v5.bmp"), *inch)
     files.append(("v5.bmp", "in-place"))

@@ -1,7 +1,7 @@
 // Arbitrary bytes through the header walker: it must end, read only inside
 // the file and a bounded amount of it, and every record it reports must lie
 // inside the file and hold the value it says, because the resolution writer
-// changes exactly those bytes.
+// changes exactly those bytes (an XMP packet's values and padding too).
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -72,6 +72,30 @@ void CheckTiff(const TiffLayout& layout, const uint8_t* data, size_t size) {
     }
 }
 
+bool IsWhitespace(uint8_t c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+// A packet that was followed lies in the file; its values and padding lie in
+// it, the values before the padding, the padding all whitespace.
+void CheckXmp(const XmpRecord& xmp, const uint8_t* data, size_t size) {
+    if (!xmp.present) return;
+    Require(!xmp.unsure || !XmpRecordedDpi(xmp));
+    if (xmp.unsure) return;
+    Require(xmp.packetOffset + xmp.packetLength <= size);
+    Require(xmp.paddingOffset >= xmp.packetOffset &&
+            xmp.paddingOffset + xmp.paddingLength <= xmp.packetOffset + xmp.packetLength);
+    for (uint64_t i = 0; i < xmp.paddingLength; ++i) {
+        Require(IsWhitespace(data[xmp.paddingOffset + i]));
+    }
+    for (const XmpValue* value : {&xmp.xResolution, &xmp.yResolution, &xmp.resolutionUnit}) {
+        if (!value->present) continue;
+        Require(value->length > 0 && value->offset >= xmp.packetOffset &&
+                value->offset + value->length <= xmp.paddingOffset);
+        Require(data[value->offset] >= '0' && data[value->offset] <= '9');
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -83,6 +107,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
         CheckTiff(header.tiff, data, size);
         CheckTiff(header.jpeg.exif, data, size);
+        CheckXmp(header.jpeg.xmp, data, size);
+        CheckXmp(header.png.xmp, data, size);
+        for (const TiffDirectory& d : header.tiff.directories) CheckXmp(d.xmp, data, size);
         const JfifRecord& jfif = header.jpeg.jfif;
         if (jfif.present) {
             Require(jfif.densityOffset + 4 <= size);
@@ -127,7 +154,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 Require(outcome.recorded->x >= 1.0 && outcome.recorded->x <= MAX_RECORDED_DPI);
                 Require(outcome.recorded->y >= 1.0 && outcome.recorded->y <= MAX_RECORDED_DPI);
             }
-            Require(!outcome.conflict || header.format == ImageFormat::Jpeg);
+            Require(!outcome.conflict || header.format != ImageFormat::Bmp);
         } else {
             Require(!outcome.recorded);
         }
