@@ -120,10 +120,8 @@ ScanOutcome ScanOutcomeFromHeader(const ImageHeader& header) {
         }
         case ImageFormat::Tiff: {
             const TiffLayout& tiff = header.tiff;
-            Take(WeighRecords(
-                     {{RecordName::Tiff, FirstDirectoryDpi(tiff)},
-                      {RecordName::Xmp,
-                       tiff.damaged ? std::nullopt : XmpRecordedDpi(tiff.directories[0].xmp)}}),
+            Take(WeighRecords({{RecordName::Tiff, FirstDirectoryDpi(tiff)},
+                               {RecordName::Xmp, XmpRecordedDpi(tiff.directories[0].xmp)}}),
                  outcome);
             break;
         }

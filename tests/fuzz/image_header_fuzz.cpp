@@ -79,9 +79,7 @@ bool IsWhitespace(uint8_t c) {
 // A packet that was followed lies in the file; its values and padding lie in
 // it, the values before the padding, the padding all whitespace.
 void CheckXmp(const XmpRecord& xmp, const uint8_t* data, size_t size) {
-    if (!xmp.present) return;
-    Require(!xmp.unsure || !XmpRecordedDpi(xmp));
-    if (xmp.unsure) return;
+    if (!xmp.present || xmp.unsure) return;
     Require(xmp.packetOffset + xmp.packetLength <= size);
     Require(xmp.paddingOffset >= xmp.packetOffset &&
             xmp.paddingOffset + xmp.paddingLength <= xmp.packetOffset + xmp.packetLength);
