@@ -436,8 +436,7 @@ class DirectoryAppender {
 // A TIFF page's XMP packet: changed where it lies while its length stays;
 // else a new copy goes after the file's end, and `movedEntry` receives the
 // count and place that tag 700 must then give.
-WriteRefusal PlanTiffXmp(ByteSource& file, const TiffLayout& layout,
-                         const PlainArray<Span>& structure, const TiffDirectory& directory,
+WriteRefusal PlanTiffXmp(ByteSource& file, const TiffLayout& layout, const TiffDirectory& directory,
                          uint32_t dpi, DirectoryAppender& appender, uint8_t (&movedEntry)[8],
                          bool& moved, PlanBuilder& plan) {
     moved = false;
@@ -447,9 +446,6 @@ WriteRefusal PlanTiffXmp(ByteSource& file, const TiffLayout& layout,
     PacketTexts texts;
     if (!ReadPacketTexts(file, xmp, dpi, texts)) return WriteRefusal::NotUnderstood;
     if (texts.fresh.size() == texts.old.size()) {
-        if (!OutsideStructure(structure, xmp.packetOffset, xmp.packetOffset + xmp.packetLength)) {
-            return WriteRefusal::NotUnderstood;
-        }
         PlanSameLengthPacket(xmp, texts, plan);
         return WriteRefusal::None;
     }
@@ -463,9 +459,36 @@ WriteRefusal PlanTiffXmp(ByteSource& file, const TiffLayout& layout,
     return WriteRefusal::None;
 }
 
+// True when no page's XMP packet shares a byte with the stream's structure
+// or with a resolution value stored out of line: writing those would change
+// the packet unasked (and a packet there is no packet a program wrote).
+bool PacketsApart(const TiffLayout& layout, const PlainArray<Span>& structure) {
+    PlainArray<Span> values;  // eight bytes each: sorted by start, also by end
+    for (const TiffDirectory& directory : layout.directories) {
+        for (const TiffEntry* value : {&directory.xResolution, &directory.yResolution}) {
+            if (value->present && IsRationalType(value->type)) {
+                values.push_back({value->valueOffset, value->valueOffset + 8});
+            }
+        }
+    }
+    std::sort(values.begin(), values.end(),
+              [](const Span& a, const Span& b) { return a.start < b.start; });
+    for (const TiffDirectory& directory : layout.directories) {
+        const XmpRecord& xmp = directory.xmp;
+        if (!xmp.present || xmp.unsure || xmp.packetLength == 0) continue;
+        const uint64_t end = xmp.packetOffset + xmp.packetLength;
+        if (!OutsideStructure(structure, xmp.packetOffset, end) ||
+            !OutsideStructure(values, xmp.packetOffset, end)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 WriteRefusal PlanTiff(ByteSource& file, const TiffLayout& layout, uint32_t dpi, PlanBuilder& plan) {
     PlainArray<Span> structure;
-    if (!layout.chainComplete || !StructureSpans(layout, structure)) {
+    if (!layout.chainComplete || !StructureSpans(layout, structure) ||
+        !PacketsApart(layout, structure)) {
         return WriteRefusal::NotUnderstood;
     }
     DirectoryAppender appender(file, layout, dpi);
@@ -474,8 +497,8 @@ WriteRefusal PlanTiff(ByteSource& file, const TiffLayout& layout, uint32_t dpi, 
         if (!DirectoryUsable(directory)) return WriteRefusal::NotUnderstood;
         uint8_t xmpEntry[8];
         bool xmpMoved = false;
-        const WriteRefusal xmp = PlanTiffXmp(file, layout, structure, directory, dpi, appender,
-                                             xmpEntry, xmpMoved, plan);
+        const WriteRefusal xmp =
+            PlanTiffXmp(file, layout, directory, dpi, appender, xmpEntry, xmpMoved, plan);
         if (xmp != WriteRefusal::None) return xmp;
         bool planned = false;
         if (HasBothValues(directory)) {

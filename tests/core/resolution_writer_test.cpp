@@ -644,6 +644,39 @@ std::vector<RefusalCase> RefusalCases() {
              XmpPacket("<rdf:Description rdf:about=\"\" xmlns:tiff=\"http://example.com/\"" +
                        ResolutionAttributes("72/1", "72/1") + "/>\n")),
          WriteRefusal::XmpUnsure},
+        // Rationals without a zero byte (72 as 0x48484848 / 0x01010101), so
+        // that the bytes read as text.
+        {"TIFF XMP packet lying over the page's resolution value",
+         [] {
+             const std::string packet = kXmpWithoutResolution;
+             Bytes file = TiffWithXmp(true,
+                                      {Short(kWidthTag, 640), Short(kHeightTag, 480),
+                                       Rational(kXResolutionTag, 0x48484848, 0x01010101),
+                                       Rational(kYResolutionTag, 0x48484848, 0x01010101)},
+                                      packet);
+             const size_t directory = 8 + packet.size();
+             const size_t entry = directory + 2 + 12 * 4;  // tag 700, the last
+             Put32(file, entry + 4, 8, true);
+             Put32(file, entry + 8, static_cast<uint32_t>(directory + 2 + 12 * 5 + 4), true);
+             return file;
+         }(),
+         WriteRefusal::NotUnderstood},
+        {"TIFF XMP packet of four bytes inside its entry",
+         [] {
+             Bytes file = TiffWithXmp(false, ScanPage(640, 480, 72), kXmpWithoutResolution);
+             const size_t entry = 8 + kXmpWithoutResolution.size() + 2 + 12 * 5;
+             Put32(file, entry + 4, 4, false);
+             Put32(file, entry + 8, 0x41414141, false);  // "AAAA"
+             return file;
+         }(),
+         WriteRefusal::NotUnderstood},
+        {"TIFF XMP packet in UTF-16",
+         [] {
+             Bytes file = TiffWithXmp(false, ScanPage(640, 480, 72), kXmpWithoutResolution);
+             file[9] = 0;  // a zero byte, as UTF-16 text has
+             return file;
+         }(),
+         WriteRefusal::XmpUnsure},
         {"JPEG XMP segment that would outgrow 64 KiB",
          [&] {
              const std::string tail = "\"" + ResolutionAttributes("1", "1");

@@ -139,11 +139,16 @@ inline std::string CheckXmp(const XmpRecord& before, const XmpRecord& after, uin
     if (before.present != after.present) return "XMP packet appeared or vanished";
     if (!before.present) return "";
     if (!XmpHasResolution(before)) {
-        const auto moved = static_cast<uint64_t>(Growth(plan, 0, before.packetOffset));
-        return Growth(plan, before.packetOffset, before.packetOffset + before.packetLength) == 0 &&
-                       after.packetOffset == before.packetOffset + moved
-                   ? ""
-                   : "XMP packet without resolution changed";
+        // Its bytes untouched; they may have moved with what was added before
+        // them, or with a copied directory that holds them in its entry.
+        for (const ByteChange& change : plan.changes) {
+            if (change.offset < before.packetOffset + before.packetLength &&
+                change.offset + change.removed > before.packetOffset) {
+                return "XMP packet without resolution changed";
+            }
+        }
+        return after.packetLength == before.packetLength ? ""
+                                                         : "XMP packet without resolution changed";
     }
     if (after.unsure) return "XMP packet can no longer be followed";
     const bool centimetres = before.resolutionUnit.present && before.resolutionUnit.value == 3;
