@@ -14,6 +14,17 @@ constexpr size_t kMaxDepth = 256;
 
 constexpr std::string_view kNames[3] = {"XResolution", "YResolution", "ResolutionUnit"};
 
+// Without substr or compare at a position: their range checks would throw.
+std::string_view Slice(std::string_view text, size_t from, size_t count = std::string_view::npos) {
+    if (from > text.size()) return {};
+    const size_t left = text.size() - from;
+    return std::string_view(text.data() + from, count < left ? count : left);
+}
+
+bool StartsWith(std::string_view text, size_t at, std::string_view prefix) {
+    return Slice(text, at, prefix.size()) == prefix;
+}
+
 bool IsSpace(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
@@ -112,12 +123,12 @@ class PacketScan {
 
     // The markup at `at`; `next` receives where the text goes on.
     bool Markup(size_t at, size_t& next) {
-        const std::string_view rest = m_text.substr(at);
-        if (rest.compare(0, 4, "<!--") == 0) return Skip(at + 4, "-->", next);
-        if (rest.compare(0, 9, "<![CDATA[") == 0) return Skip(at + 9, "]]>", next);
-        if (rest.compare(0, 2, "<?") == 0) return Skip(at + 2, "?>", next);
-        if (rest.compare(0, 2, "<!") == 0) return false;  // a document type may define entities
-        if (rest.compare(0, 2, "</") == 0) return Close(at + 2, next);
+        const std::string_view rest = Slice(m_text, at);
+        if (StartsWith(rest, 0, "<!--")) return Skip(at + 4, "-->", next);
+        if (StartsWith(rest, 0, "<![CDATA[")) return Skip(at + 9, "]]>", next);
+        if (StartsWith(rest, 0, "<?")) return Skip(at + 2, "?>", next);
+        if (StartsWith(rest, 0, "<!")) return false;  // a document type may define entities
+        if (StartsWith(rest, 0, "</")) return Close(at + 2, next);
         return Start(at + 1, next);
     }
 
@@ -160,7 +171,7 @@ class PacketScan {
             if (attribute) return {std::nullopt, name};
             return {Resolve(std::string_view()), name};
         }
-        return {Resolve(name.substr(0, colon)), name.substr(colon + 1)};
+        return {Resolve(Slice(name, 0, colon)), Slice(name, colon + 1)};
     }
 
     static int ResolutionIndex(std::string_view local) {
@@ -181,7 +192,7 @@ class PacketScan {
         XmpValue& value = ValueAt(index);
         if (value.present) return false;
         const std::optional<double> number =
-            ParseNumber(m_text.substr(start, end - start), index == 2);
+            ParseNumber(Slice(m_text, start, end - start), index == 2);
         if (!number) return false;
         value = XmpValue{true, m_fileOffset + start, static_cast<uint32_t>(end - start), *number};
         return true;
@@ -196,7 +207,7 @@ class PacketScan {
     bool Start(size_t nameStart, size_t& next) {
         const size_t nameEnd = NameEnd(nameStart);
         if (nameEnd == nameStart || m_open.size() >= kMaxDepth) return false;
-        const std::string_view name = m_text.substr(nameStart, nameEnd - nameStart);
+        const std::string_view name = Slice(m_text, nameStart, nameEnd - nameStart);
         const size_t declarationsBefore = m_declarations.size();
         m_attributes.clear();
         size_t pos = nameEnd;
@@ -208,7 +219,7 @@ class PacketScan {
                 pos = at + 1;
                 break;
             }
-            if (m_text.compare(at, 2, "/>") == 0) {
+            if (StartsWith(m_text, at, "/>")) {
                 pos = at + 2;
                 empty = true;
                 break;
@@ -224,15 +235,14 @@ class PacketScan {
             }
             const size_t close = m_text.find(m_text[quoteAt], quoteAt + 1);
             if (close == std::string_view::npos) return false;
-            if (m_text.substr(quoteAt + 1, close - quoteAt - 1).find('<') !=
+            if (Slice(m_text, quoteAt + 1, close - quoteAt - 1).find('<') !=
                 std::string_view::npos) {
                 return false;
             }
-            const std::string_view attribute = m_text.substr(at, attributeEnd - at);
-            if (attribute == "xmlns" || attribute.compare(0, 6, "xmlns:") == 0) {
-                const std::string_view prefix =
-                    attribute.size() > 6 ? attribute.substr(6) : std::string_view();
-                m_declarations.push_back({prefix, m_text.substr(quoteAt + 1, close - quoteAt - 1)});
+            const std::string_view attribute = Slice(m_text, at, attributeEnd - at);
+            if (attribute == "xmlns" || StartsWith(attribute, 0, "xmlns:")) {
+                const std::string_view prefix = Slice(attribute, 6);
+                m_declarations.push_back({prefix, Slice(m_text, quoteAt + 1, close - quoteAt - 1)});
             } else {
                 m_attributes.push_back({attribute, quoteAt + 1, close});
             }
@@ -283,7 +293,7 @@ class PacketScan {
         const size_t end = SkipSpace(nameEnd);
         if (m_open.empty() || end >= m_text.size() || m_text[end] != '>') return false;
         const Open& open = m_open.back();
-        if (m_text.substr(nameStart, nameEnd - nameStart) != open.name) return false;
+        if (Slice(m_text, nameStart, nameEnd - nameStart) != open.name) return false;
         if (open.kind == Kind::Resolution) {
             const Qualified element = Split(open.name, false);
             if (!open.simple ||
