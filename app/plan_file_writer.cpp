@@ -167,31 +167,34 @@ void CarryAccessOver(const CString& from, const CString& to) {
     }
 }
 
-// A hidden file under a temporary name is ours, left by a write that ended
-// at the wrong moment, and goes; so does an empty one, since Wine marks a new
-// file hidden only after making it and a write killed in between leaves it
-// plain. Anyone else's file with content stays. (One that another write still
-// has open stays too: it cannot be deleted.)
-void RemoveLeftover(const CString& temporary) {
+// A file under a temporary name is ours, left by a write that ended at the
+// wrong moment, and goes when it is hidden (as made), empty (Wine marks a new
+// file hidden only after making it), or exactly as long as the file this
+// write makes (its mark taken off, killed before its rename). Anyone else's
+// file stays. (One that another write still has open stays too: it cannot
+// be deleted.)
+void RemoveLeftover(const CString& temporary, uint64_t grownSize) {
     WIN32_FILE_ATTRIBUTE_DATA data{};
     if (!::GetFileAttributesExW(temporary, GetFileExInfoStandard, &data)) return;
     const DWORD attributes = data.dwFileAttributes;
     if (attributes & FILE_ATTRIBUTE_DIRECTORY) return;
-    const bool empty = data.nFileSizeHigh == 0 && data.nFileSizeLow == 0;
-    if ((attributes & FILE_ATTRIBUTE_HIDDEN) ||
-        (empty && !(attributes & FILE_ATTRIBUTE_READONLY))) {
+    const uint64_t size = uint64_t{data.nFileSizeHigh} << 32 | data.nFileSizeLow;
+    const bool plain = !(attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_SYSTEM));
+    if ((attributes & FILE_ATTRIBUTE_HIDDEN) || (plain && (size == 0 || size == grownSize))) {
         ::DeleteFileW(temporary);
     }
 }
 
 // Makes a new hidden file beside `path` under a name no other file has:
-// it never replaces anything. `temporary` gets its name.
-WriteOutcome CreateTemporaryFile(const CString& path, CString& temporary, CFileHandle& file) {
+// it never replaces anything. `temporary` gets its name; `grownSize`, the
+// length it will have, tells a leftover of ours.
+WriteOutcome CreateTemporaryFile(const CString& path, uint64_t grownSize, CString& temporary,
+                                 CFileHandle& file) {
     for (uint32_t attempt = 0; attempt < TEMPORARY_WRITE_ATTEMPTS; ++attempt) {
         // The plain path's name, given the long form only when it is long
         // itself: the original's path may be short enough and this one not.
         temporary = LongPath(FromUtf16(TemporaryWritePath(AsUtf16(path), attempt)));
-        RemoveLeftover(temporary);
+        RemoveLeftover(temporary, grownSize);
         file = CFileHandle(::CreateFileW(temporary, GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                          FILE_ATTRIBUTE_HIDDEN, nullptr));
         if (file.IsOpen()) return WriteOutcome{};
@@ -222,7 +225,8 @@ WriteOutcome Grow(const CString& path, CFileHandle& file, ByteSource& source, co
 
     CString temporary;
     CFileHandle grown;
-    const WriteOutcome created = CreateTemporaryFile(path, temporary, grown);
+    const WriteOutcome created =
+        CreateTemporaryFile(path, PlannedSize(plan, source.Size()), temporary, grown);
     if (created.reason != WriteReason::Written) return created;
 
     DWORD error = WriteGrownFile(source, plan, grown.Get());

@@ -28,6 +28,7 @@
 #include "gdi_count.h"
 #include "keyboard.h"
 #include "resource.h"
+#include "scratch_files.h"
 #include "thread_windows.h"
 #include "utf8_text.h"
 
@@ -279,39 +280,6 @@ TEST(BatchWindow, CtrlCCopiesTheSelectedRowsOrAllAsTabSeparatedText) {
     BatchRun run;
     EXPECT_EQ(run.Run({Book()}, std::move(steps)), IDCANCEL);
 }
-
-// A directory of the test's own files, gone afterwards.
-class ScratchDir {
-   public:
-    ScratchDir() {
-        wchar_t temp[MAX_PATH];
-        GetTempPathW(MAX_PATH, temp);
-        m_path = std::wstring(temp) + L"tarvex-batch-" + std::to_wstring(GetCurrentProcessId());
-        CreateDirectoryW(m_path.c_str(), nullptr);
-    }
-    ~ScratchDir() {
-        for (const std::wstring& file : m_files) DeleteFileW(file.c_str());
-        for (const std::wstring& folder : m_folders) RemoveDirectoryW(folder.c_str());
-        RemoveDirectoryW(m_path.c_str());
-    }
-    // A folder inside, for Copy to put files in ("name\\file").
-    std::wstring Folder(const std::wstring& name) {
-        m_folders.push_back(m_path + L"\\" + name);
-        CreateDirectoryW(m_folders.back().c_str(), nullptr);
-        return m_folders.back();
-    }
-    std::wstring Copy(const std::wstring& source, const std::wstring& name) {
-        m_files.push_back(m_path + L"\\" + name);
-        CopyFileW(source.c_str(), m_files.back().c_str(), FALSE);
-        return m_files.back();
-    }
-    const std::wstring& Path() const { return m_path; }
-
-   private:
-    std::wstring m_path;
-    std::vector<std::wstring> m_files;
-    std::vector<std::wstring> m_folders;
-};
 
 // Copies of page2.png named p0.png, p1.png, ... in `folder` of `dir` ("" for
 // the scratch folder itself); returns the folder's path.
@@ -599,7 +567,11 @@ TEST(BatchWindow, DoubleClickOrEnterOpensTheImage) {
              [&](HWND dlg) {
                  EXPECT_TRUE(recorder.Opened()) << "a double-click opens the row";
                  recorder.Forget();
+                 // The program that opened the row may have taken the
+                 // foreground, as a user's click would give it back.
+                 SetForegroundWindow(dlg);
                  SetFocus(List(dlg));
+                 ASSERT_EQ(GetFocus(), List(dlg));
                  PostKey(List(dlg), VK_RETURN);
              },
              [&](HWND dlg) {

@@ -264,7 +264,8 @@ TEST(PlanFileWriter, EveryNameAroundMaxPathHasTheFormWindowsOpens) {
 }
 
 // Whatever already has a temporary file's name is kept, unless it is a
-// hidden or empty file left by an interrupted write of ours.
+// file left by an interrupted write of ours: hidden, empty, or as long as
+// the file the write makes.
 TEST(PlanFileWriter, WhatAlreadyHasTheTemporaryNameIsKeptUnlessItIsOurLeftover) {
     // Two names cut at the same point share the first temporary name.
     const std::wstring longName = std::wstring(245, L'x');
@@ -288,6 +289,12 @@ TEST(PlanFileWriter, WhatAlreadyHasTheTemporaryNameIsKeptUnlessItIsOurLeftover) 
         // Killed after Wine made the file and before it marked it hidden.
         {"our empty leftover, not yet hidden", L"grow.png", L"~tarvex-grow.png.tmp",
          FILE_ATTRIBUTE_NORMAL, 0, false, false},
+        // Killed after its mark was taken off and before its rename: as long
+        // as the original with its pHYs.
+        {"our finished leftover", L"grow.png", L"~tarvex-grow.png.tmp", FILE_ATTRIBUTE_NORMAL, 5004,
+         false, false},
+        {"the user's file one byte longer", L"grow.png", L"~tarvex-grow.png.tmp",
+         FILE_ATTRIBUTE_NORMAL, 5005, false, true},
         {"another file's write under way", longName + L"-2.png",
          L"~tarvex-" + longName.substr(0, 243) + L".tmp", FILE_ATTRIBUTE_HIDDEN, 7000, true, true},
     };

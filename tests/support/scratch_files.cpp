@@ -80,6 +80,18 @@ ScratchDir::~ScratchDir() {
     RemoveTree(m_path);
 }
 
+std::wstring ScratchDir::Folder(const std::wstring& name) const {
+    const std::wstring path = *this / name;
+    EXPECT_TRUE(CreateDirectoryW(path.c_str(), nullptr)) << "cannot make a folder";
+    return path;
+}
+
+std::wstring ScratchDir::Copy(const std::wstring& source, const std::wstring& name) const {
+    const std::wstring path = *this / name;
+    EXPECT_TRUE(CopyFileW(source.c_str(), path.c_str(), FALSE)) << "cannot copy";
+    return path;
+}
+
 std::vector<std::wstring> ScratchDir::Names() const {
     std::vector<std::wstring> names;
     WIN32_FIND_DATAW found;

@@ -24,6 +24,11 @@ class ScratchDir {
     const std::wstring& Path() const { return m_path; }
     // The names in the folder (hidden ones too), sorted.
     std::vector<std::wstring> Names() const;
+    // A folder made inside; its path.
+    std::wstring Folder(const std::wstring& name) const;
+    // `source` copied in as `name` (which may lie in a Folder: "name\\file");
+    // the copy's path.
+    std::wstring Copy(const std::wstring& source, const std::wstring& name) const;
 
    private:
     std::wstring m_path;
