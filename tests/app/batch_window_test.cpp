@@ -546,39 +546,46 @@ class OpeningRecorder {
     std::wstring m_marker;
 };
 
+// A point on the list's row `index`, for a click.
+LPARAM RowPoint(HWND list, int index) {
+    RECT row{LVIR_BOUNDS, 0, 0, 0};
+    SendMessageW(list, LVM_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&row));
+    return MAKELPARAM(row.left + 10, (row.top + row.bottom) / 2);
+}
+
+// Enter first: the program the shell starts for an opening may take the
+// foreground, and Enter opens a row only while the list has the focus; a
+// double-click opens it whatever has the foreground.
 TEST(BatchWindow, DoubleClickOrEnterOpensTheImage) {
     ScratchDir files;
     const std::wstring page = files.Copy(Book() + L"\\page1.jpg", L"第1页.tvxpage");
     const std::wstring other = files.Copy(Book() + L"\\page2.png", L"第2页.png");
     const OpeningRecorder recorder(files.Path() + L"\\opened.txt");
     BatchRun run;
-    run.Run({page, other},
-            {[&](HWND dlg) {
-                 const HWND list = List(dlg);
-                 ASSERT_EQ(Cell(list, 0, 0), L"第1页.tvxpage");
-                 RECT row{LVIR_BOUNDS, 0, 0, 0};
-                 SendMessageW(list, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&row));
-                 const LPARAM at = MAKELPARAM(row.left + 10, (row.top + row.bottom) / 2);
-                 PostMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, at);
-                 PostMessageW(list, WM_LBUTTONUP, 0, at);
-                 PostMessageW(list, WM_LBUTTONDBLCLK, MK_LBUTTON, at);
-                 PostMessageW(list, WM_LBUTTONUP, 0, at);
-             },
-             [&](HWND dlg) {
-                 EXPECT_TRUE(recorder.Opened()) << "a double-click opens the row";
-                 recorder.Forget();
-                 // The program that opened the row may have taken the
-                 // foreground, as a user's click would give it back.
-                 SetForegroundWindow(dlg);
-                 SetFocus(List(dlg));
-                 ASSERT_EQ(GetFocus(), List(dlg));
-                 PostKey(List(dlg), VK_RETURN);
-             },
-             [&](HWND dlg) {
-                 EXPECT_TRUE(recorder.Opened()) << "Enter opens the focused row";
-                 EXPECT_TRUE(IsWindowVisible(dlg)) << "and keeps the window open";
-                 PostKey(List(dlg), VK_ESCAPE);
-             }});
+    run.Run({page, other}, {[&](HWND dlg) {
+                                const HWND list = List(dlg);
+                                ASSERT_EQ(Cell(list, 0, 0), L"第1页.tvxpage");
+                                SetFocus(list);
+                                const LPARAM at = RowPoint(list, 0);
+                                PostMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, at);
+                                PostMessageW(list, WM_LBUTTONUP, 0, at);
+                                PostKey(list, VK_RETURN);
+                            },
+                            [&](HWND dlg) {
+                                EXPECT_TRUE(recorder.Opened()) << "Enter opens the focused row";
+                                EXPECT_TRUE(IsWindowVisible(dlg)) << "and keeps the window open";
+                                recorder.Forget();
+                                const HWND list = List(dlg);
+                                const LPARAM at = RowPoint(list, 0);
+                                PostMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, at);
+                                PostMessageW(list, WM_LBUTTONUP, 0, at);
+                                PostMessageW(list, WM_LBUTTONDBLCLK, MK_LBUTTON, at);
+                                PostMessageW(list, WM_LBUTTONUP, 0, at);
+                            },
+                            [&](HWND dlg) {
+                                EXPECT_TRUE(recorder.Opened()) << "a double-click opens the row";
+                                PostKey(List(dlg), VK_ESCAPE);
+                            }});
 }
 
 RECT ClientRectOf(HWND dlg, int id) {
