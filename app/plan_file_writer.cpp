@@ -185,23 +185,6 @@ void RemoveLeftover(const CString& temporary) {
     }
 }
 
-// Makes a new hidden file beside `path` under a name no other file has:
-// it never replaces anything. `temporary` gets its name.
-WriteOutcome CreateTemporaryFile(const CString& path, CString& temporary, CFileHandle& file) {
-    for (uint32_t attempt = 0; attempt < TEMPORARY_WRITE_ATTEMPTS; ++attempt) {
-        // The plain path's name, given the long form only when it is long
-        // itself: the original's path may be short enough and this one not.
-        temporary = LongPath(FromUtf16(TemporaryWritePath(AsUtf16(path), attempt)));
-        RemoveLeftover(temporary);
-        file = CFileHandle(::CreateFileW(temporary, GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                         FILE_ATTRIBUTE_HIDDEN, nullptr));
-        if (file.IsOpen()) return WriteOutcome{};
-        const DWORD error = ::GetLastError();
-        if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) return FailedWith(error);
-    }
-    return FailedWith(ERROR_FILE_EXISTS);
-}
-
 WriteOutcome Grow(const CString& path, CFileHandle& file, ByteSource& source, const WritePlan& plan,
                   CWrittenFileCheck& check) {
     const CString original = LongPath(path);
@@ -260,6 +243,21 @@ WriteOutcome Grow(const CString& path, CFileHandle& file, ByteSource& source, co
 }
 
 }  // namespace
+
+WriteOutcome CreateTemporaryFile(const CString& path, CString& temporary, CFileHandle& file) {
+    for (uint32_t attempt = 0; attempt < TEMPORARY_WRITE_ATTEMPTS; ++attempt) {
+        // The plain path's name, given the long form only when it is long
+        // itself: the original's path may be short enough and this one not.
+        temporary = LongPath(FromUtf16(TemporaryWritePath(AsUtf16(path), attempt)));
+        RemoveLeftover(temporary);
+        file = CFileHandle(::CreateFileW(temporary, GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                         FILE_ATTRIBUTE_HIDDEN, nullptr));
+        if (file.IsOpen()) return WriteOutcome{};
+        const DWORD error = ::GetLastError();
+        if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) return FailedWith(error);
+    }
+    return FailedWith(ERROR_FILE_EXISTS);
+}
 
 WriteOutcome OpenForWriting(const CString& path, CFileHandle& file) {
     const CString name = LongPath(path);

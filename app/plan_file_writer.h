@@ -29,6 +29,12 @@ class CWrittenFileCheck {
     ~CWrittenFileCheck() = default;
 };
 
+// Makes a new hidden file beside `path` under a name no other file has
+// (TemporaryWritePath's), open for writing: it never replaces anything.
+// `temporary` gets its name. A hidden leftover of an earlier write that
+// ended at the wrong moment is taken up.
+WriteOutcome CreateTemporaryFile(const CString& path, CString& temporary, CFileHandle& file);
+
 // Opens `path` for reading and writing while nobody else may write it. A
 // read-only file is refused (its attribute is left alone). On success the
 // outcome says Written and `file` is open.
