@@ -556,9 +556,8 @@ void CBatchDlg::Refresh(bool rowsAdded) {
     // Once a write or a PDF has ended, its outcome heads the summary.
     const size_t written = m_nWritten + m_nNotWritten;
     const size_t toWrite = m_nWriteTargets;
-    Text16 summary = writing            ? BasisLine(m_basis)
-                     : toWrite != 0     ? WriteSummaryLine(m_nWritten, m_nNotWritten,
-                                                           toWrite - written)
+    Text16 summary = writing        ? BasisLine(m_basis)
+                     : toWrite != 0 ? WriteSummaryLine(m_nWritten, m_nNotWritten, toWrite - written)
                      : m_nPdfTargets != 0 ? PdfSummaryLine(m_pdfResult)
                                           : BasisLine(m_basis);
     summary.append(u"\r\n");
@@ -613,8 +612,9 @@ Text16 CBatchDlg::CellText(size_t row, BatchColumn column) const {
     if (column == BatchColumn::File) return Text16(reinterpret_cast<const char16_t*>(m_names[row]));
     if (column == BatchColumn::Status && m_pdfReasonOf[row] != kNoReason) {
         const size_t reason = m_pdfReasonOf[row];
-        return PdfLeftOutCell(std::u16string_view(
-            reinterpret_cast<const char16_t*>(m_pdfReasons[reason]), m_pdfReasons.LengthOf(reason)));
+        return PdfLeftOutCell(
+            std::u16string_view(reinterpret_cast<const char16_t*>(m_pdfReasons[reason]),
+                                m_pdfReasons.LengthOf(reason)));
     }
     const PageCheck* check = CheckOf(row);
     if (check == nullptr) return IsWorkerRunning() ? Text16() : UnreadCell(column);

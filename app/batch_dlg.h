@@ -10,9 +10,9 @@
 #include <optional>
 
 #include "batch_check.h"
+#include "batch_files.h"
 #include "book_pdf_report.h"
 #include "book_pdf_writer.h"
-#include "batch_files.h"
 #include "critical_section.h"
 #include "dialog_layout.h"
 #include "file_drop_target.h"

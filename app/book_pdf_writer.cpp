@@ -13,9 +13,6 @@
 
 namespace {
 
-// Large writes: a book's pages go out a megabyte at a time.
-constexpr size_t kSinkBuffer = 1 << 20;
-
 CString LongPath(const CString& path) {
     return FromUtf16(LongPathForm(AsUtf16(path)));
 }
@@ -41,34 +38,10 @@ PdfLeftOut LeftOutFor(PageDecoding decoding) {
 
 bool CPdfFileSink::Write(const uint8_t* data, size_t length) {
     if (m_nError != 0) return false;
-    if (m_buffer.size() + length > kSinkBuffer && !Flush()) return false;
-    if (length >= kSinkBuffer) {
-        // Straight through: a page's data needs no second copy.
-        while (length > 0) {
-            const DWORD chunk = length > kSinkBuffer ? static_cast<DWORD>(kSinkBuffer)
-                                                     : static_cast<DWORD>(length);
-            DWORD written = 0;
-            if (!::WriteFile(m_hFile, data, chunk, &written, nullptr) || written == 0) {
-                m_nError = written == 0 && ::GetLastError() == 0 ? ERROR_WRITE_FAULT
-                                                                 : ::GetLastError();
-                return false;
-            }
-            data += written;
-            length -= written;
-        }
-        return true;
-    }
-    m_buffer.append(data, length);
-    return true;
-}
-
-bool CPdfFileSink::Flush() {
-    if (m_nError != 0) return false;
-    const uint8_t* data = m_buffer.data();
-    size_t left = m_buffer.size();
-    while (left > 0) {
+    while (length > 0) {
+        const DWORD chunk = length > 0x10000000u ? 0x10000000u : static_cast<DWORD>(length);
         DWORD written = 0;
-        if (!::WriteFile(m_hFile, data, static_cast<DWORD>(left), &written, nullptr)) {
+        if (!::WriteFile(m_hFile, data, chunk, &written, nullptr)) {
             m_nError = ::GetLastError();
             return false;
         }
@@ -77,9 +50,8 @@ bool CPdfFileSink::Flush() {
             return false;
         }
         data += written;
-        left -= written;
+        length -= written;
     }
-    m_buffer.clear();
     return true;
 }
 
@@ -119,13 +91,12 @@ void CBookPdfWriter::Fail(PdfFailure failure, uint32_t error) {
 }
 
 void CBookPdfWriter::FailWith(PdfWriteFailure failure) {
-    switch (failure) {
-        case PdfWriteFailure::Sink: Fail(PdfFailureFromError(m_sink.Error()), m_sink.Error()); break;
-        case PdfWriteFailure::TooLarge: Fail(PdfFailure::TooLarge); break;
-        case PdfWriteFailure::NoPages: Fail(PdfFailure::NoPage); break;
-        case PdfWriteFailure::SourceRead: Fail(PdfFailure::SourceRead); break;
-        case PdfWriteFailure::None: break;
+    if (failure == PdfWriteFailure::Sink && m_sink.Error() != 0) {
+        Fail(PdfFailureFromError(m_sink.Error()), m_sink.Error());
+        return;
     }
+    if (m_result.failure == PdfFailure::None) m_result.writerFailure = failure;
+    Fail(PdfFailure::Writer);
 }
 
 CBookPdfWriter::Added CBookPdfWriter::AddScan(const CString& path, Text16& reason) {
@@ -136,11 +107,13 @@ CBookPdfWriter::Added CBookPdfWriter::AddScan(const CString& path, Text16& reaso
         ++m_result.leftOut;
         return Added::LeftOut;
     }
+    // Plan and pages from one look at the file: the planner's many small
+    // reads come from the cache, the pages' large ones pass through it.
     CFileByteSource disk(file.Get());
+    BlockCacheSource source(disk);
     PdfFilePlan plan;
     if (disk.IsValid()) {
-        BlockCacheSource cached(disk);
-        plan = PlanPdfFile(cached);
+        plan = PlanPdfFile(source);
     } else {
         plan.pages.push_back(PdfPagePlan{});
         plan.pages.back().reason = PdfLeftOut::Unreadable;
@@ -167,7 +140,7 @@ CBookPdfWriter::Added CBookPdfWriter::AddScan(const CString& path, Text16& reaso
         const PdfPagePlan& pagePlan = plan.pages[page];
         switch (pagePlan.route) {
             case PdfRoute::AsStored: {
-                const PdfWriteFailure failure = m_book.AddStoredPage(disk, plan, page);
+                const PdfWriteFailure failure = m_book.AddStoredPage(source, plan, page);
                 if (failure != PdfWriteFailure::None) {
                     FailWith(failure);
                     return Added::Failed;
@@ -197,9 +170,9 @@ bool CBookPdfWriter::AddDecodedPage(HANDLE file, uint32_t frame, uint16_t orient
     ComPtr<IWICBitmapDecoder> decoder;
     HRESULT hr = CreateImagingFactory(factory);
     if (SUCCEEDED(hr)) {
-        hr = factory->CreateDecoderFromFileHandle(reinterpret_cast<ULONG_PTR>(file), nullptr,
-                                                  WICDecodeMetadataCacheOnDemand,
-                                                  decoder.Receive());
+        hr =
+            factory->CreateDecoderFromFileHandle(reinterpret_cast<ULONG_PTR>(file), nullptr,
+                                                 WICDecodeMetadataCacheOnDemand, decoder.Receive());
     }
     // The one decoded page held: encoded, handed in, then let go.
     CMemoryPng colour;
@@ -227,13 +200,10 @@ bool CBookPdfWriter::AddDecodedPage(HANDLE file, uint32_t frame, uint16_t orient
 void CBookPdfWriter::Finish() {
     if (m_bEnded) return;
     if (!m_bBegun && !Begin()) return;
-    const PdfWriteFailure failure = m_book.Finish(std::u16string_view(m_title.data(), m_title.size()));
-    if (failure != PdfWriteFailure::None) {
-        FailWith(failure);
-        return;
-    }
-    if (!m_sink.Flush()) {
-        Fail(PdfFailureFromError(m_sink.Error()), m_sink.Error());
+    const PdfWriteFailure finished =
+        m_book.Finish(std::u16string_view(m_title.data(), m_title.size()));
+    if (finished != PdfWriteFailure::None) {
+        FailWith(finished);
         return;
     }
     if (!::FlushFileBuffers(m_file.Get())) {
@@ -246,8 +216,9 @@ void CBookPdfWriter::Finish() {
     // there, over a file of that name the user agreed to replace.
     const CString target = LongPath(m_strTarget);
     if (!::SetFileAttributesW(m_strTemporary, FILE_ATTRIBUTE_NORMAL) ||
-        !::MoveFileExW(m_strTemporary, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        DWORD error = ::GetLastError();
+        !::MoveFileExW(m_strTemporary, target,
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        const DWORD error = ::GetLastError();
         const DWORD existing = ::GetFileAttributesW(target);
         PdfFailure failure = PdfFailureFromError(error);
         if (existing != INVALID_FILE_ATTRIBUTES && (existing & FILE_ATTRIBUTE_READONLY) != 0) {

@@ -13,19 +13,17 @@
 #include "pdf_book.h"
 #include "wide_string.h"
 
-// Where the PDF's bytes go: the temporary file, through a buffer.
+// Where the PDF's bytes go: the temporary file. The writer hands over
+// large pieces itself.
 class CPdfFileSink final : public ByteSink {
    public:
     void Attach(HANDLE file) { m_hFile = file; }
     bool Write(const uint8_t* data, size_t length) override;
-    // Writes out what the buffer holds; false on failure.
-    bool Flush();
     // The platform's code of the first failed write; 0 while none failed.
     uint32_t Error() const { return m_nError; }
 
    private:
     HANDLE m_hFile = INVALID_HANDLE_VALUE;
-    PlainArray<uint8_t> m_buffer;
     uint32_t m_nError = 0;
 };
 

@@ -115,8 +115,8 @@ bool PaletteHasAlpha(IWICImagingFactory* factory, IWICBitmapSource* frame) {
     ComPtr<IWICPalette> palette;
     BOOL alpha = FALSE;
     return SUCCEEDED(factory->CreatePalette(palette.Receive())) &&
-           SUCCEEDED(frame->CopyPalette(palette.Get())) &&
-           SUCCEEDED(palette->HasAlpha(&alpha)) && alpha;
+           SUCCEEDED(frame->CopyPalette(palette.Get())) && SUCCEEDED(palette->HasAlpha(&alpha)) &&
+           alpha;
 }
 
 // A frame with transparency: its pixels once in memory as 32-bit BGRA,
@@ -153,9 +153,9 @@ PageDecoding EncodeWithAlpha(IWICImagingFactory* factory, IWICBitmapSource* fram
         opaque = opaque && alphas[i] == 0xFF;
     }
     ComPtr<IWICBitmap> colourBitmap;
-    hr = factory->CreateBitmapFromMemory(width, height, GUID_WICPixelFormat24bppBGR, width * 3,
-                                         static_cast<UINT>(count * 3), data,
-                                         colourBitmap.Receive());
+    hr =
+        factory->CreateBitmapFromMemory(width, height, GUID_WICPixelFormat24bppBGR, width * 3,
+                                        static_cast<UINT>(count * 3), data, colourBitmap.Receive());
     if (FAILED(hr)) return PageDecoding::Failed;
     const PageDecoding colourDone =
         EncodePng(factory, colourBitmap.Get(), GUID_WICPixelFormat24bppBGR, colour, hr);

@@ -32,13 +32,12 @@ Text16 Part(std::u16string_view path, size_t start, size_t end) {
 Text16 FailureText(const PdfResult& result) {
     switch (result.failure) {
         case PdfFailure::Stopped: return u"已停止";
-        case PdfFailure::NoPage: return u"没有能放入PDF的页面";
+        case PdfFailure::Writer: return PdfWriteFailureText(result.writerFailure);
         case PdfFailure::FolderReadOnly: return u"无法在目标文件夹中创建文件（只读或没有权限）";
         case PdfFailure::TargetLocked: return u"同名文件正被其他程序占用";
         case PdfFailure::TargetReadOnly: return u"同名文件只读";
         case PdfFailure::FolderMissing: return u"找不到目标文件夹";
         case PdfFailure::DiskFull: return u"磁盘空间不足";
-        case PdfFailure::TooLarge: return u"文件超过PDF可记录的大小";
         case PdfFailure::None:
         case PdfFailure::Other: break;
     }
@@ -72,10 +71,10 @@ PdfPlace DefaultPdfPlace(std::u16string_view firstPage) {
 
 PdfFailure PdfFailureFromError(uint32_t error) {
     switch (error) {
-        case 3:    // ERROR_PATH_NOT_FOUND
-        case 15:   // ERROR_INVALID_DRIVE
-        case 53:   // ERROR_BAD_NETPATH
-        case 67:   // ERROR_BAD_NET_NAME
+        case 3:   // ERROR_PATH_NOT_FOUND
+        case 15:  // ERROR_INVALID_DRIVE
+        case 53:  // ERROR_BAD_NETPATH
+        case 67:  // ERROR_BAD_NET_NAME
             return PdfFailure::FolderMissing;
         case 5:   // ERROR_ACCESS_DENIED
         case 19:  // ERROR_WRITE_PROTECT

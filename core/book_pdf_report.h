@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "pdf_writer.h"
 #include "plain_array.h"
 
 // Where the PDF of a book goes unless the user says otherwise: named after
@@ -25,13 +26,12 @@ PdfPlace DefaultPdfPlace(std::u16string_view firstPage);
 enum class PdfFailure {
     None,
     Stopped,
-    NoPage,          // every row was left out
+    Writer,          // the PDF writer's own reason (no page, too large, ...)
     FolderReadOnly,  // the target folder takes no new file
     TargetLocked,    // another program holds the file to be replaced
     TargetReadOnly,  // the file to be replaced is read-only
     FolderMissing,
     DiskFull,
-    TooLarge,  // beyond what a classic cross-reference table can address
     Other,
 };
 // A failure to create, write or rename the file (a Win32 error code).
@@ -40,7 +40,8 @@ PdfFailure PdfFailureFromError(uint32_t error);
 // What a finished run gave, for the summary.
 struct PdfResult {
     PdfFailure failure = PdfFailure::None;
-    uint32_t errorCode = 0;  // the platform's code, shown for Other
+    uint32_t errorCode = 0;                                 // the platform's code, shown for Other
+    PdfWriteFailure writerFailure = PdfWriteFailure::None;  // for Writer
     size_t pages = 0;
     size_t leftOut = 0;  // rows not in the PDF
     uint32_t dpi = 0;

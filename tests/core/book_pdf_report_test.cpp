@@ -40,19 +40,23 @@ TEST(BookPdfPlace, IsNamedAfterTheFirstPagesFolderAndGoesBesideIt) {
 TEST(BookPdfSummary, SaysPagesDpiSizeAndNameOrWhyNot) {
     struct Case {
         PdfResult result;
-        std::u16string_view line;
+        std::u16string line;
     };
     const Case cases[] = {
-        {{PdfFailure::None, 0, 120, 0, 300, 47500000, u"book.pdf"},
+        {{PdfFailure::None, 0, PdfWriteFailure::None, 120, 0, 300, 47500000, u"book.pdf"},
          u"PDF已生成：120 页，300 DPI，45.3 MB，book.pdf"},
-        {{PdfFailure::None, 0, 7, 2, 600, 1000, u"红楼梦.pdf"},
+        {{PdfFailure::None, 0, PdfWriteFailure::None, 7, 2, 600, 1000, u"红楼梦.pdf"},
          u"PDF已生成：7 页，600 DPI，0.1 MB，红楼梦.pdf；未放入 2 个文件"},
-        {{PdfFailure::Stopped, 0, 3, 0, 300, 0, u"book.pdf"}, u"PDF未生成：已停止"},
-        {{PdfFailure::NoPage, 0, 0, 5, 300, 0, u"book.pdf"}, u"PDF未生成：没有能放入PDF的页面"},
-        {{PdfFailure::FolderReadOnly, 5, 0, 0, 300, 0, u""},
+        {{PdfFailure::Stopped, 0, PdfWriteFailure::None, 3, 0, 300, 0, u"book.pdf"},
+         u"PDF未生成：已停止"},
+        {{PdfFailure::Writer, 0, PdfWriteFailure::NoPages, 0, 5, 300, 0, u"book.pdf"},
+         u"PDF未生成：" + Str(PdfWriteFailureText(PdfWriteFailure::NoPages))},
+        {{PdfFailure::FolderReadOnly, 5, PdfWriteFailure::Sink, 0, 0, 300, 0, u""},
          u"PDF未生成：无法在目标文件夹中创建文件（只读或没有权限）"},
-        {{PdfFailure::DiskFull, 112, 0, 0, 300, 0, u""}, u"PDF未生成：磁盘空间不足"},
-        {{PdfFailure::Other, 0x54F, 0, 0, 300, 0, u""}, u"PDF未生成：写入时出错（错误代码 0x0000054F）"},
+        {{PdfFailure::DiskFull, 112, PdfWriteFailure::Sink, 0, 0, 300, 0, u""},
+         u"PDF未生成：磁盘空间不足"},
+        {{PdfFailure::Other, 0x54F, PdfWriteFailure::None, 0, 0, 300, 0, u""},
+         u"PDF未生成：写入时出错（错误代码 0x0000054F）"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Utf8(Str(PdfSummaryLine(c.result))), Utf8(c.line));
@@ -75,16 +79,17 @@ TEST(BookPdfSummary, MegabytesRoundToATenthAndNeverShowZeroForAFile) {
 
 TEST(BookPdfRows, ProgressAndLeftOutRowsSayWhat) {
     EXPECT_EQ(Utf8(Str(PdfProgressText(12, 200))), Utf8(u"已放入 12 / 200"));
-    EXPECT_EQ(Utf8(Str(PdfLeftOutCell(u"PDF不支持此JPEG编码"))), Utf8(u"未放入PDF：PDF不支持此JPEG编码"));
+    EXPECT_EQ(Utf8(Str(PdfLeftOutCell(u"PDF不支持此JPEG编码"))),
+              Utf8(u"未放入PDF：PDF不支持此JPEG编码"));
 }
 
 TEST(BookPdfFailure, ErrorsOfCreatingAndRenamingMapToTheirReasons) {
     const std::pair<uint32_t, PdfFailure> cases[] = {
-        {5, PdfFailure::FolderReadOnly},  {19, PdfFailure::FolderReadOnly},
-        {3, PdfFailure::FolderMissing},   {53, PdfFailure::FolderMissing},
-        {32, PdfFailure::TargetLocked},   {1224, PdfFailure::TargetLocked},
-        {112, PdfFailure::DiskFull},      {39, PdfFailure::DiskFull},
-        {1295, PdfFailure::DiskFull},     {0x54F, PdfFailure::Other},
+        {5, PdfFailure::FolderReadOnly}, {19, PdfFailure::FolderReadOnly},
+        {3, PdfFailure::FolderMissing},  {53, PdfFailure::FolderMissing},
+        {32, PdfFailure::TargetLocked},  {1224, PdfFailure::TargetLocked},
+        {112, PdfFailure::DiskFull},     {39, PdfFailure::DiskFull},
+        {1295, PdfFailure::DiskFull},    {0x54F, PdfFailure::Other},
     };
     for (const auto& [error, failure] : cases) {
         EXPECT_EQ(PdfFailureFromError(error), failure) << error;
