@@ -48,7 +48,15 @@ class PdfBookWriter {
     uint64_t Size() const { return m_writer.Offset(); }
 
    private:
+    // The image XObject (and its profile) of a page; its object number.
+    uint32_t WriteImage(ByteSource& file, const PdfFilePlan& plan, const PdfPagePlan& page,
+                        uint32_t softMask);
+    // The page that draws `image`, and its content stream.
+    PdfWriteFailure WritePage(uint32_t image, const PdfPagePlan& page, uint16_t orientation);
+    PdfWriteFailure Failure() const;
+
     PdfObjectWriter m_writer;
+    PdfWriteFailure m_failure = PdfWriteFailure::None;
     uint32_t m_dpi;
     uint32_t m_catalog = 0;
     uint32_t m_pages = 0;

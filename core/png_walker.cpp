@@ -51,7 +51,11 @@ void ReadPng(ByteSource& source, ImageHeader& header) {
     }
     // The chunks' headers to IEND, seeking past their data: a file cut
     // anywhere after its header shows here without a pixel being read.
+    header.png.bitDepth = ihdr[8 + 8];
+    header.png.colourType = ihdr[8 + 9];
+    header.png.interlaced = ihdr[8 + 12] == 1;
     uint64_t pos = 8 + sizeof ihdr;
+    bool previousWasData = false;
     for (uint32_t chunks = 0; chunks < kMaxPngChunks; ++chunks) {
         uint8_t chunk[8 + 9 + 4];
         if (!source.ReadAt(pos, chunk, 8)) {
@@ -76,8 +80,18 @@ void ReadPng(ByteSource& source, ImageHeader& header) {
             header.fault = HeaderFault::None;
             return;
         }
-        if (std::memcmp(type, "IDAT", 4) == 0) {
-            if (header.png.firstDataOffset == 0) header.png.firstDataOffset = pos;
+        PngLayout& png = header.png;
+        const bool data = std::memcmp(type, "IDAT", 4) == 0;
+        if (data) {
+            if (png.firstDataOffset == 0) png.firstDataOffset = pos;
+            if (png.dataChunks != 0 && !previousWasData) png.dataSplit = true;
+            ++png.dataChunks;
+        } else if (std::memcmp(type, "PLTE", 4) == 0) {
+            if (png.paletteOffset == 0) png.paletteOffset = pos;
+        } else if (std::memcmp(type, "iCCP", 4) == 0) {
+            if (png.iccOffset == 0) png.iccOffset = pos;
+        } else if (std::memcmp(type, "tRNS", 4) == 0) {
+            png.transparency = true;
         } else if (std::memcmp(type, "pHYs", 4) == 0) {
             // Old writers put it after the data; one of them counts, two
             // are not understood.
@@ -92,6 +106,7 @@ void ReadPng(ByteSource& source, ImageHeader& header) {
             }
             if (header.png.physOffset == 0) header.png.physOffset = pos;
         }
+        previousWasData = data;
         pos += 12ull + length;
     }
 }
