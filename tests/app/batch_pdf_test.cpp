@@ -134,7 +134,7 @@ TEST(BatchPdf, MakesTheBooksPdfInTheListsOrderAndTellsWhatWentIn) {
     SaveDialogWatcher save({book.pdf, book.root / L"selected"});
     RunBook(book, {[&](HWND dlg) {
                        ASSERT_EQ(Rows(dlg).size(), kPages.size());
-                       EXPECT_EQ(Text(dlg, IDC_BATCH_DPI), L"300");
+                       EXPECT_EQ(Text(dlg, IDC_BATCH_DPI), L"315") << "the median: 630 pixels";
                        EXPECT_TRUE(PdfButtonEnabled(dlg));
                        // The same rule as 写入's.
                        for (const wchar_t* refused : {L"", L"0", L"65536"}) {
@@ -192,7 +192,7 @@ TEST(BatchPdf, MakesTheBooksPdfInTheListsOrderAndTellsWhatWentIn) {
     ExpectWidths(selected, Widths({5, 3}));
     EXPECT_EQ(book.Scans(), scans) << "nothing is written into the scans";
     EXPECT_EQ(book.root.Names(),
-              (std::vector<std::wstring>{kBookName, kBookName + L".pdf", L"selected.pdf"}))
+              (std::vector<std::wstring>{L"selected.pdf", kBookName, kBookName + L".pdf"}))
         << "no temporary file left";
 }
 
@@ -281,8 +281,9 @@ TEST(BatchPdf, StopOrCloseLeavesNoPdfAndAnExistingFileAsItWas) {
 
 TEST(BatchPdf, AFolderThatTakesNoNewFileSaysSoAndLeavesTheRowsAlone) {
     Book book;
-    // sysfs lets nobody create a file in it, root included.
-    SaveDialogWatcher save({L"Z:\\sys\\book.pdf"});
+    // The test prefix's folder that takes no new file, root included.
+    SaveDialogWatcher save({L"C:\\tarvex-readonly\\book.pdf"});
+    MessageBoxWatcher boxes(IDOK);
     RunBook(book, {[&](HWND dlg) { Click(dlg, IDC_BATCH_PDF); },
                    [&](HWND dlg) {
                        const std::wstring refused =
@@ -295,7 +296,8 @@ TEST(BatchPdf, AFolderThatTakesNoNewFileSaysSoAndLeavesTheRowsAlone) {
                        PostKey(List(dlg), VK_ESCAPE);
                    }});
     EXPECT_EQ(save.seen.size(), 1u);
-    EXPECT_EQ(GetFileAttributesW(L"Z:\\sys\\book.pdf"), INVALID_FILE_ATTRIBUTES);
+    for (const auto& box : boxes.seen) ADD_FAILURE() << Utf8(box.text);
+    EXPECT_EQ(GetFileAttributesW(L"C:\\tarvex-readonly\\book.pdf"), INVALID_FILE_ATTRIBUTES);
 }
 
 TEST(BatchPdf, TenPdfsLeakNoWindowsGdiObjectsOrThreads) {
