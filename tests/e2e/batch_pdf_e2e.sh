@@ -26,26 +26,6 @@ fi
 "$here/../../scripts/wine-prefix.sh" "$prefix"
 
 source "$here/e2e_checks.sh"
-batch() { "$wine_run" "$prefix" "$probe" batch 2>/dev/null | tr -d '\r'; }
-wait_for_batch() {  # wait_for_batch ID PATTERN: the state once control ID's text matches
-  local shown
-  for _ in $(seq 1 120); do
-    shown=$(batch)
-    grep -q "$2" <<<"$(text_of "$1" "$shown")" && break
-    sleep 0.5
-  done
-  echo "$shown"
-}
-new_window() {  # new_window BEFORE: the first visible window not in BEFORE, within 10 s
-  local found=""
-  for _ in $(seq 1 100); do
-    found=$(comm -13 <(echo "$1") <(xdotool search --onlyvisible --name . 2>/dev/null | sort) |
-      head -n 1)
-    [[ -n "$found" ]] && break
-    sleep 0.1
-  done
-  echo "$found"
-}
 
 work=$(mktemp -d)
 pids=()

@@ -28,20 +28,8 @@ fi
 "$here/../../scripts/wine-prefix.sh" "$prefix"
 
 source "$here/e2e_checks.sh"
-batch() { "$wine_run" "$prefix" "$probe" batch 2>/dev/null | tr -d '\r'; }
 # Name, recorded DPI and status of every row, as "name|dpi|status" lines.
 rows() { sed -n 's/^row [0-9]*\t//p' <<<"$1" | awk -F'\t' '{ print $1 "|" $3 "|" $5 }' | sort; }
-# wait_for_batch ID PATTERN: the batch window's state once the text of its
-# control ID matches PATTERN (a grep pattern), or after 60 s.
-wait_for_batch() {
-  local shown
-  for _ in $(seq 1 120); do
-    shown=$(batch)
-    grep -q "$2" <<<"$(text_of "$1" "$shown")" && break
-    sleep 0.5
-  done
-  echo "$shown"
-}
 
 work=$(mktemp -d)
 pids=()
@@ -161,13 +149,7 @@ check "DPI field" "300" "$(text_of 1103 "$shown")"
 windows_before=$(xdotool search --onlyvisible --name . 2>/dev/null | sort)
 read -r x y <<<"$(centre_of 1104 "$shown")"
 xdotool mousemove --sync "$x" "$y" click 1
-question=""
-for _ in $(seq 1 100); do
-  question=$(comm -13 <(echo "$windows_before") \
-    <(xdotool search --onlyvisible --name . 2>/dev/null | sort) | head -n 1)
-  [[ -n "$question" ]] && break
-  sleep 0.1
-done
+question=$(new_window "$windows_before")
 check "a question before writing" "1" "$([[ -n "$question" ]] && echo 1 || echo 0)"
 sleep 0.5  # the box takes keys once it is idle
 xdotool key Return

@@ -26,6 +26,31 @@ wait_for_window() {  # wait_for_window NAME: prints the X window id (empty after
   echo "$id"
 }
 windows_path() { echo "Z:$(sed 's|/|\\|g' <<<"$1")"; }
+# The batch window's state dump (its controls and rows).
+batch() { "$wine_run" "$prefix" "$probe" batch 2>/dev/null | tr -d '\r'; }
+# wait_for_batch ID PATTERN: the batch window's state once the text of its
+# control ID matches PATTERN (a grep pattern), or after 60 s.
+wait_for_batch() {
+  local shown
+  for _ in $(seq 1 120); do
+    shown=$(batch)
+    grep -q "$2" <<<"$(text_of "$1" "$shown")" && break
+    sleep 0.5
+  done
+  echo "$shown"
+}
+# new_window BEFORE: the first visible window that is not in BEFORE (a sorted
+# list of window ids, as `xdotool search` prints them), within 10 s.
+new_window() {
+  local found=""
+  for _ in $(seq 1 100); do
+    found=$(comm -13 <(echo "$1") <(xdotool search --onlyvisible --name . 2>/dev/null | sort) |
+      head -n 1)
+    [[ -n "$found" ]] && break
+    sleep 0.1
+  done
+  echo "$found"
+}
 
 # drag_paths X Y LOG PATH...: the drag source (in $source) carries the paths
 # onto the screen point X Y as a person drags: press inside the source, move
