@@ -110,8 +110,7 @@ void AppendPdfName(AsciiText& out, std::string_view name) {
     }
 }
 
-PdfObjectWriter::PdfObjectWriter(ByteSink& sink) : m_sink(sink) {
-    m_buffer.reserve(kBufferSize);
+PdfObjectWriter::PdfObjectWriter(ByteSink& sink) : m_sink(sink), m_buffer(kBufferSize, 0) {
     m_objectOffsets.push_back(0);  // object 0 heads the free list
 }
 
@@ -121,9 +120,9 @@ bool PdfObjectWriter::Fail(PdfWriteFailure failure) {
 }
 
 bool PdfObjectWriter::Flush() {
-    if (m_buffer.empty()) return true;
-    const bool written = m_sink.Write(m_buffer.data(), m_buffer.size());
-    m_buffer.clear();
+    if (m_used == 0) return true;
+    const bool written = m_sink.Write(m_buffer.data(), m_used);
+    m_used = 0;
     return written || Fail(PdfWriteFailure::Sink);
 }
 
@@ -131,10 +130,11 @@ bool PdfObjectWriter::Append(const void* data, size_t length) {
     if (m_failure != PdfWriteFailure::None) return false;
     const auto* bytes = static_cast<const uint8_t*>(data);
     while (length > 0) {
-        if (m_buffer.size() == kBufferSize && !Flush()) return false;
-        const size_t room = kBufferSize - m_buffer.size();
+        if (m_used == kBufferSize && !Flush()) return false;
+        const size_t room = kBufferSize - m_used;
         const size_t piece = length < room ? length : room;
-        m_buffer.append(bytes, piece);
+        std::memcpy(m_buffer.data() + m_used, bytes, piece);
+        m_used += piece;
         bytes += piece;
         length -= piece;
         m_offset += piece;
@@ -189,15 +189,13 @@ bool PdfObjectWriter::StreamRanges(ByteSource& source, const PdfByteRange* range
         m_streamLeft -= left;
         while (left > 0) {
             if (m_failure != PdfWriteFailure::None) return false;
-            if (m_buffer.size() == kBufferSize && !Flush()) return false;
-            const size_t room = kBufferSize - m_buffer.size();
+            if (m_used == kBufferSize && !Flush()) return false;
+            const size_t room = kBufferSize - m_used;
             const size_t piece = left < room ? static_cast<size_t>(left) : room;
-            const size_t at = m_buffer.size();
-            m_buffer.resize(at + piece);
-            if (!source.ReadAt(offset, m_buffer.data() + at, piece)) {
-                m_buffer.resize(at);
+            if (!source.ReadAt(offset, m_buffer.data() + m_used, piece)) {
                 return Fail(PdfWriteFailure::SourceRead);
             }
+            m_used += piece;
             offset += piece;
             left -= piece;
             m_offset += piece;

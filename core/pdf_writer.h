@@ -101,7 +101,8 @@ class PdfObjectWriter {
     bool Fail(PdfWriteFailure failure);
 
     ByteSink& m_sink;
-    PlainArray<uint8_t> m_buffer;
+    PlainArray<uint8_t> m_buffer;  // of a fixed size; the first m_used bytes wait for the sink
+    size_t m_used = 0;
     PlainArray<uint64_t> m_objectOffsets;  // index = number; 0 until written
     uint64_t m_offset = 0;
     uint64_t m_streamLeft = 0;
