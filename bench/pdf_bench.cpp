@@ -1,0 +1,153 @@
+// pdf_bench FOLDER DPI TARGET: the real batch window over FOLDER, opened over
+// the main dialog as a dropped folder opens it. Once every file is read, DPI
+// is put in its field, "生成PDF…" clicked and the save dialog answered with
+// TARGET (found by polling on a thread timer, so within about one timer
+// period). Prints
+//   pdf_ms=<from the save dialog's answer to "PDF已生成"> pages=<in the PDF
+//     as the summary says> peak_ws_kb=<the process's peak working set>
+//     summary=<its first line>
+#include <windows.h>
+// The common dialogs' control ids and the memory counters; after windows.h.
+#include <dlgs.h>
+#include <psapi.h>
+
+#include <cstdio>
+#include <string>
+
+#include "batch_dlg.h"
+#include "calculator_dlg.h"
+#include "resource.h"
+#include "utf8_text.h"
+
+namespace {
+
+constexpr UINT kPollMs = 5;
+
+std::wstring g_folder;
+std::wstring g_dpi;
+std::wstring g_target;
+CCalculatorDlg* g_dialog = nullptr;
+LARGE_INTEGER g_answered{};
+enum class Step { Reading, Asked, Making };
+Step g_step = Step::Reading;
+
+LARGE_INTEGER Now() {
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
+    return now;
+}
+
+double MillisecondsSince(LARGE_INTEGER from) {
+    LARGE_INTEGER frequency;
+    QueryPerformanceFrequency(&frequency);
+    return static_cast<double>(Now().QuadPart - from.QuadPart) * 1000.0 /
+           static_cast<double>(frequency.QuadPart);
+}
+
+std::wstring Text(HWND window) {
+    wchar_t text[1024] = {};
+    GetWindowTextW(window, text, 1024);
+    return text;
+}
+
+struct Search {
+    bool batch;
+    HWND found;
+};
+
+// The batch window (it has the list) or the save dialog (it has a name field).
+BOOL CALLBACK FindWindowOfThread(HWND window, LPARAM param) {
+    auto* search = reinterpret_cast<Search*>(param);
+    wchar_t name[16] = {};
+    GetClassNameW(window, name, 16);
+    const bool wanted =
+        search->batch ? GetDlgItem(window, IDC_BATCH_LIST) != nullptr
+                      : GetDlgItem(window, cmb13) != nullptr || GetDlgItem(window, edt1) != nullptr;
+    if (!IsWindowVisible(window) || lstrcmpW(name, L"#32770") != 0 || window == g_dialog->m_hWnd ||
+        !wanted) {
+        return TRUE;
+    }
+    search->found = window;
+    return FALSE;
+}
+
+HWND ThreadWindow(bool batch) {
+    Search search{batch, nullptr};
+    EnumThreadWindows(GetCurrentThreadId(), &FindWindowOfThread, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+void CALLBACK Poll(HWND, UINT, UINT_PTR timer, DWORD) {
+    if (g_step == Step::Asked) {
+        if (const HWND save = ThreadWindow(false)) {
+            const HWND name =
+                GetDlgItem(save, cmb13) ? GetDlgItem(save, cmb13) : GetDlgItem(save, edt1);
+            SetWindowTextW(name, g_target.c_str());
+            g_step = Step::Making;
+            g_answered = Now();
+            PostMessageW(save, WM_COMMAND, IDOK, 0);
+        }
+        return;
+    }
+    const HWND batch = ThreadWindow(true);
+    if (batch == nullptr || Text(GetDlgItem(batch, IDCANCEL)) != L"关闭") return;
+    if (g_step == Step::Reading) {
+        SetDlgItemTextW(batch, IDC_BATCH_DPI, g_dpi.c_str());
+        g_step = Step::Asked;
+        PostMessageW(GetDlgItem(batch, IDC_BATCH_PDF), BM_CLICK, 0, 0);
+        return;
+    }
+    const std::wstring summary = Text(GetDlgItem(batch, IDC_BATCH_SUMMARY));
+    if (summary.rfind(L"PDF", 0) != 0) return;
+    const double pdfMs = MillisecondsSince(g_answered);
+    KillTimer(nullptr, timer);
+    PROCESS_MEMORY_COUNTERS memory{};
+    memory.cb = sizeof memory;
+    GetProcessMemoryInfo(GetCurrentProcess(), &memory, sizeof memory);
+    const std::wstring firstLine = summary.substr(0, summary.find(L'\r'));
+    std::printf("pdf_ms=%.1f pages=%lu peak_ws_kb=%lu summary=%s\n", pdfMs,
+                std::wcstoul(firstLine.c_str() + 7, nullptr, 10),
+                static_cast<unsigned long>(memory.PeakWorkingSetSize / 1024),
+                Utf8(firstLine).c_str());
+    std::fflush(stdout);
+    PostMessageW(batch, WM_COMMAND, IDCANCEL, 0);
+}
+
+// The batch window as a dropped folder opens it: modal over the main
+// dialog, row 2 holding 21 cm of width.
+void CALLBACK OpenBatch(HWND, UINT, UINT_PTR timer, DWORD) {
+    KillTimer(nullptr, timer);
+    CPathList paths;
+    paths.Add(g_folder.c_str(), g_folder.size());
+    CBatchDlg batch(paths, BatchBasis{21.0, 0}, g_dialog);
+    SetTimer(nullptr, 0, kPollMs, &Poll);
+    batch.DoModal();
+    g_dialog->EndDialog(IDCANCEL);
+}
+
+class BenchApp : public CWinApp {
+   public:
+    BOOL InitInstance() override {
+        int count = 0;
+        LPWSTR* args = CommandLineToArgvW(GetCommandLineW(), &count);
+        if (count == 4) {
+            g_folder = args[1];
+            g_dpi = args[2];
+            g_target = args[3];
+        }
+        LocalFree(args);
+        if (g_folder.empty()) return FALSE;
+        CCalculatorDlg dlg;
+        g_dialog = &dlg;
+        m_pMainWnd = &dlg;
+        // Well after the dialog's own start-up.
+        SetTimer(nullptr, 0, 500, &OpenBatch);
+        dlg.DoModal();
+        g_dialog = nullptr;
+        return FALSE;
+    }
+};
+
+BenchApp theApp;
+
+}  // namespace
