@@ -499,6 +499,13 @@ void CBatchDlg::OnMakePdf() {
         if (failed) AfxMessageBox(L"无法打开保存文件的对话框。", MB_OK | MB_ICONEXCLAMATION);
         return;
     }
+    // The system asked before replacing, but a scan of the list is never
+    // written over.
+    if (IsListedPath(target)) {
+        AfxMessageBox(L"不能用PDF替换列表中的扫描文件，请换一个文件名。",
+                      MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
     {
         CSingleLock lock(m_lock);
         m_pdfRows = rows;
@@ -517,6 +524,16 @@ void CBatchDlg::OnMakePdf() {
     m_nWriteTargets = 0;
     ForgetPdfReasons();
     Refresh(false);
+}
+
+bool CBatchDlg::IsListedPath(const CString& path) {
+    CPathList wanted;
+    wanted.Add(path);
+    CSingleLock lock(m_lock);
+    for (size_t row = 0; row < m_paths.GetCount(); ++row) {
+        if (ComparePaths(m_paths, row, wanted, 0) == 0) return true;
+    }
+    return false;
 }
 
 void CBatchDlg::ForgetPdfReasons() {

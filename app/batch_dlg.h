@@ -125,6 +125,8 @@ class CBatchDlg : public CDialog, public CFileDropSink {
     // A new write or PDF: the rows no longer show why the last PDF left
     // them out.
     void ForgetPdfReasons();
+    // True when `path` names one of the listed files.
+    bool IsListedPath(const CString& path);
     // Takes the rows the worker listed and finished; true when anything came.
     bool TakeFinished(bool& rowsAdded);
     // The rows a command acts on: the selected ones, else every row, in the

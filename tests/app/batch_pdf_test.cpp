@@ -214,14 +214,22 @@ TEST(BatchPdf, AnExistingFileIsReplacedOnlyAfterTheSystemsQuestion) {
         EXPECT_EQ(save.seen.size(), 2u);
         EXPECT_EQ(ReadBytes(book.pdf), old);
     }
-    SaveDialogWatcher save({book.pdf});
+    // Yes to a scan of the list: the program refuses it all the same.
+    const auto scans = book.Scans();
+    SaveDialogWatcher save({book.folder + L"\\P1.JPG", book.pdf});
     MessageBoxWatcher answer(IDYES);
     RunBook(book, {[&](HWND dlg) { Click(dlg, IDC_BATCH_PDF); },
+                   [&](HWND dlg) {
+                       EXPECT_EQ(Text(dlg, IDC_BATCH_READ_COUNT), L"已读 8 / 8");
+                       Click(dlg, IDC_BATCH_PDF);
+                   },
                    [&](HWND dlg) {
                        EXPECT_EQ(Text(dlg, IDC_BATCH_READ_COUNT), L"已放入 8 / 8");
                        PostKey(List(dlg), VK_ESCAPE);
                    }});
-    EXPECT_EQ(answer.seen.size(), 1u);
+    ASSERT_EQ(answer.seen.size(), 3u) << "two questions and the refusal";
+    EXPECT_EQ(Utf8(answer.seen[1].text), Utf8(L"不能用PDF替换列表中的扫描文件，请换一个文件名。"));
+    EXPECT_EQ(book.Scans(), scans);
     EXPECT_EQ(PdfFile(book.pdf).PageObjects(), kGoodPages);
 }
 
