@@ -109,6 +109,7 @@ def make_files(folder):
             "-define", "quantum:polarity=min-is-white", *SINGLE_STRIP, path("min-is-white.tif"))
     convert("-size", "160x120", "plasma:fractal", "-colors", "200", "-type", "Palette",
             "-compress", "LZW", *SINGLE_STRIP, path("palette.tif"))
+    convert(*colour, "-colorspace", "CMYK", "-compress", "LZW", *SINGLE_STRIP, path("cmyk.tif"))
     convert(*colour, "-depth", "16", "-define", "tiff:endian=msb", "-compress", "None", *SINGLE_STRIP,
             path("rgb16-msb.tif"))
     convert(*colour, "-depth", "16", "-define", "tiff:endian=lsb", "-compress", "None", *SINGLE_STRIP,
@@ -150,6 +151,7 @@ def make_files(folder):
         ("plain.tif", ("stored", "image")),
         ("min-is-white.tif", ("stored", "image")),
         ("palette.tif", ("stored", "image")),
+        ("cmyk.tif", ("stored", "image")),
         ("rgb16-msb.tif", ("stored", "image")),
         ("rgb16-lsb.tif", ("decode",)),
         ("two-pages.tif", ("stored", "image")),
@@ -243,8 +245,6 @@ def judge_page(folder, pdf, number, name, frame, expected, size, images, work):
         extracted = open(stem + "-000.jpg", "rb").read()
         if extracted != open(path, "rb").read():
             faults.append("JPEG stream differs from the file")
-    if picture["color"] == "cmyk":
-        return faults  # a renderer's CMYK conversion is its own
     rendered = os.path.join(work, f"render{number}")
     run("pdftocairo", "-r", str(DPI), "-f", str(number), "-l", str(number), "-png",
         "-singlefile", pdf, rendered)
@@ -252,6 +252,11 @@ def judge_page(folder, pdf, number, name, frame, expected, size, images, work):
     source = decoded_rgb(path, frame, high_bytes=picture["bpc"] == 16)
     if len(got) != len(source):
         faults.append(f"rendered {len(got)} bytes, source {len(source)}")
+    elif picture["color"] == "cmyk":
+        # Each program converts CMYK its own way; an inverted image is far off.
+        mean = sum(abs(a - b) for a, b in zip(got, source)) / len(got)
+        if mean > 40:
+            faults.append(f"CMYK rendered {mean:.0f} levels away from the source on average")
     else:
         # Alpha blended over white may round either way; everything else is exact.
         allowed = 1 if name.startswith("decoded:") else 0
