@@ -76,6 +76,13 @@ struct PdfFile {
         return static_cast<size_t>(
             std::distance(std::sregex_iterator(text.begin(), text.end(), page), {}));
     }
+    size_t Occurrences(const std::string& bytes) const {
+        size_t count = 0;
+        for (size_t at = text.find(bytes); at != std::string::npos; at = text.find(bytes, at + 1)) {
+            ++count;
+        }
+        return count;
+    }
     bool LooksWhole() const {
         return text.compare(0, 5, "%PDF-") == 0 &&
                text.find("%%EOF", text.size() > 8 ? text.size() - 8 : 0) != std::string::npos;
@@ -187,6 +194,8 @@ TEST(BatchPdf, MakesTheBooksPdfInTheListsOrderAndTellsWhatWentIn) {
     EXPECT_TRUE(pdf.LooksWhole());
     EXPECT_EQ(pdf.PageObjects(), kGoodPages);
     ExpectWidths(pdf, Widths({7, 6, 5, 4, 3, 2, 1}));
+    EXPECT_EQ(pdf.Occurrences("/SMask "), 1u)
+        << "p6.png's transparency as a soft mask, decoded by the codec";
     const PdfFile selected(book.root / L"selected.pdf");
     EXPECT_TRUE(selected.LooksWhole());
     ExpectWidths(selected, Widths({5, 3}));
