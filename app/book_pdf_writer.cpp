@@ -67,6 +67,13 @@ CBookPdfWriter::~CBookPdfWriter() {
 
 bool CBookPdfWriter::Begin() {
     m_bBegun = true;
+    // A read-only file of that name is not replaced: said before any work
+    // (Windows would refuse the rename only at the end; Wine would not).
+    const DWORD existing = ::GetFileAttributesW(LongPath(m_strTarget));
+    if (existing != INVALID_FILE_ATTRIBUTES && (existing & FILE_ATTRIBUTE_READONLY) != 0) {
+        Fail(PdfFailure::TargetReadOnly);
+        return false;
+    }
     const WriteOutcome created = CreateTemporaryFile(m_strTarget, m_strTemporary, m_file);
     if (created.reason != WriteReason::Written) {
         m_strTemporary = CString();
@@ -220,11 +227,9 @@ void CBookPdfWriter::Finish() {
                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         const DWORD error = ::GetLastError();
         const DWORD existing = ::GetFileAttributesW(target);
-        PdfFailure failure = PdfFailureFromError(error);
-        if (existing != INVALID_FILE_ATTRIBUTES && (existing & FILE_ATTRIBUTE_READONLY) != 0) {
-            failure = PdfFailure::TargetReadOnly;
-        }
-        Fail(failure, error);
+        Fail(PdfFailureOfReplacing(error, existing != INVALID_FILE_ATTRIBUTES,
+                                   (existing & FILE_ATTRIBUTE_READONLY) != 0),
+             error);
         return;
     }
     m_strTemporary = CString();

@@ -91,6 +91,13 @@ PdfFailure PdfFailureFromError(uint32_t error) {
     }
 }
 
+PdfFailure PdfFailureOfReplacing(uint32_t error, bool targetExists, bool targetReadOnly) {
+    if (targetExists && targetReadOnly) return PdfFailure::TargetReadOnly;
+    const PdfFailure failure = PdfFailureFromError(error);
+    if (targetExists && failure == PdfFailure::FolderReadOnly) return PdfFailure::TargetLocked;
+    return failure;
+}
+
 Text16 MegabytesText(uint64_t bytes) {
     constexpr uint64_t kMegabyte = 1024 * 1024;
     uint64_t tenths = (bytes * 10 + kMegabyte / 2) / kMegabyte;

@@ -34,8 +34,13 @@ enum class PdfFailure {
     DiskFull,
     Other,
 };
-// A failure to create, write or rename the file (a Win32 error code).
+// A failure to create or write the file (a Win32 error code).
 PdfFailure PdfFailureFromError(uint32_t error);
+// A failure to put the finished PDF in the target's place. A read-only file
+// there is said as such; one the system refuses to replace otherwise is
+// taken to be held open by another program, as a PDF viewer holds the file
+// it shows.
+PdfFailure PdfFailureOfReplacing(uint32_t error, bool targetExists, bool targetReadOnly);
 
 // What a finished run gave, for the summary.
 struct PdfResult {

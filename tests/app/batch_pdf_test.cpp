@@ -296,25 +296,44 @@ TEST(BatchPdf, StopOrCloseLeavesNoPdfAndAnExistingFileAsItWas) {
         << "neither closed.pdf nor a temporary file";
 }
 
-TEST(BatchPdf, AFolderThatTakesNoNewFileSaysSoAndLeavesTheRowsAlone) {
+TEST(BatchPdf, WhereThePdfCannotGoTheSummarySaysWhyAndNothingIsLeft) {
     Book book;
-    // The test prefix's folder that takes no new file, root included.
-    SaveDialogWatcher save({L"C:\\tarvex-readonly\\book.pdf"});
-    MessageBoxWatcher boxes(IDOK);
-    RunBook(book, {[&](HWND dlg) { Click(dlg, IDC_BATCH_PDF); },
-                   [&](HWND dlg) {
-                       const std::wstring refused =
-                           L"PDF未生成：无法在目标文件夹中创建文件（只读或没有权限）\r\n";
-                       EXPECT_EQ(Head(Text(dlg, IDC_BATCH_SUMMARY), refused), Utf8(refused));
-                       for (const auto& row : Rows(dlg)) {
-                           EXPECT_EQ(row[4].rfind(L"未放入PDF：", 0), std::wstring::npos)
-                               << Utf8(row[0]);
-                       }
-                       PostKey(List(dlg), VK_ESCAPE);
-                   }});
-    EXPECT_EQ(save.seen.size(), 1u);
-    for (const auto& box : boxes.seen) ADD_FAILURE() << Utf8(box.text);
+    const std::wstring readOnlyPdf = book.root / L"read-only.pdf";
+    const std::vector<char> old = {'o', 'l', 'd'};
+    WriteBytes(readOnlyPdf, old);
+    ASSERT_TRUE(SetFileAttributesW(readOnlyPdf.c_str(), FILE_ATTRIBUTE_READONLY));
+    const struct {
+        std::wstring target;
+        std::wstring summary;
+        size_t questions;  // the system's, before replacing
+    } cases[] = {
+        // The test prefix's folder that takes no new file, root included.
+        {L"C:\\tarvex-readonly\\book.pdf",
+         L"PDF未生成：无法在目标文件夹中创建文件（只读或没有权限）\r\n", 0},
+        // A read-only file is not replaced, though the user said yes.
+        {readOnlyPdf, L"PDF未生成：同名文件只读\r\n", 1},
+    };
+    for (const auto& c : cases) {
+        SaveDialogWatcher save({c.target});
+        MessageBoxWatcher boxes(IDYES);
+        RunBook(book, {[&](HWND dlg) { Click(dlg, IDC_BATCH_PDF); },
+                       [&](HWND dlg) {
+                           EXPECT_EQ(Head(Text(dlg, IDC_BATCH_SUMMARY), c.summary),
+                                     Utf8(c.summary));
+                           for (const auto& row : Rows(dlg)) {
+                               EXPECT_EQ(row[4].rfind(L"未放入PDF：", 0), std::wstring::npos)
+                                   << Utf8(row[0]);
+                           }
+                           PostKey(List(dlg), VK_ESCAPE);
+                       }});
+        EXPECT_EQ(save.seen.size(), 1u);
+        EXPECT_EQ(boxes.seen.size(), c.questions) << "no other message box";
+    }
     EXPECT_EQ(GetFileAttributesW(L"C:\\tarvex-readonly\\book.pdf"), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(ReadBytes(readOnlyPdf), old);
+    SetFileAttributesW(readOnlyPdf.c_str(), FILE_ATTRIBUTE_NORMAL);
+    EXPECT_EQ(book.root.Names(), (std::vector<std::wstring>{L"read-only.pdf", kBookName}))
+        << "no temporary file left";
 }
 
 TEST(BatchPdf, TenPdfsLeakNoWindowsGdiObjectsOrThreads) {

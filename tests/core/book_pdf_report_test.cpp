@@ -96,4 +96,25 @@ TEST(BookPdfFailure, ErrorsOfCreatingAndRenamingMapToTheirReasons) {
     }
 }
 
+TEST(BookPdfFailure, AFileThatCannotBeReplacedIsReadOnlyOrHeldByAnotherProgram) {
+    struct Case {
+        uint32_t error;
+        bool exists;
+        bool readOnly;
+        PdfFailure failure;
+    };
+    const Case cases[] = {
+        {5, true, true, PdfFailure::TargetReadOnly},
+        {5, true, false, PdfFailure::TargetLocked},  // a viewer has it open
+        {32, true, false, PdfFailure::TargetLocked},
+        {5, false, false, PdfFailure::FolderReadOnly},  // no file there: the folder refused
+        {112, true, false, PdfFailure::DiskFull},
+        {0x54F, true, false, PdfFailure::Other},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(PdfFailureOfReplacing(c.error, c.exists, c.readOnly), c.failure)
+            << c.error << " " << c.exists << c.readOnly;
+    }
+}
+
 }  // namespace
