@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "batch_dlg.h"
+#include "bench_dialogs.h"
 #include "block_cache_source.h"
 #include "calculator_dlg.h"
 #include "com_ptr.h"
@@ -57,47 +58,12 @@ LARGE_INTEGER g_answered{};
 enum class Step { Reading, Asked, Writing };
 Step g_step = Step::Reading;
 
-LARGE_INTEGER Now() {
-    LARGE_INTEGER now;
-    QueryPerformanceCounter(&now);
-    return now;
-}
-
-double MillisecondsSince(LARGE_INTEGER from) {
-    LARGE_INTEGER frequency;
-    QueryPerformanceFrequency(&frequency);
-    return static_cast<double>(Now().QuadPart - from.QuadPart) * 1000.0 /
-           static_cast<double>(frequency.QuadPart);
-}
-
-std::wstring Text(HWND window) {
-    wchar_t text[1024] = {};
-    GetWindowTextW(window, text, 1024);
-    return text;
-}
-
-struct Search {
-    bool batch;
-    HWND found;
-};
-
 // The batch window (it has the list) or the question (a dialog without it).
-BOOL CALLBACK FindWindowOfThread(HWND window, LPARAM param) {
-    auto* search = reinterpret_cast<Search*>(param);
-    wchar_t name[16] = {};
-    GetClassNameW(window, name, 16);
-    if (!IsWindowVisible(window) || lstrcmpW(name, L"#32770") != 0 || window == g_dialog->m_hWnd ||
-        (GetDlgItem(window, IDC_BATCH_LIST) != nullptr) != search->batch) {
-        return TRUE;
-    }
-    search->found = window;
-    return FALSE;
-}
-
 HWND ThreadWindow(bool batch) {
-    Search search{batch, nullptr};
-    EnumThreadWindows(GetCurrentThreadId(), &FindWindowOfThread, reinterpret_cast<LPARAM>(&search));
-    return search.found;
+    return ThreadDialog(
+        g_dialog->m_hWnd,
+        batch ? [](HWND window) { return GetDlgItem(window, IDC_BATCH_LIST) != nullptr; }
+              : [](HWND window) { return GetDlgItem(window, IDC_BATCH_LIST) == nullptr; });
 }
 
 bool StartsWith(const std::wstring& text, const wchar_t* start) {
