@@ -5,6 +5,9 @@
 
 #include <string>
 
+#include "batch_dlg.h"
+#include "calculator_dlg.h"
+
 inline LARGE_INTEGER Now() {
     LARGE_INTEGER now;
     QueryPerformanceCounter(&now);
@@ -48,4 +51,37 @@ inline HWND ThreadDialog(HWND except, bool (*wanted)(HWND)) {
     DialogSearch search{except, wanted, nullptr};
     EnumThreadWindows(GetCurrentThreadId(), &TakeDialogOfThread, reinterpret_cast<LPARAM>(&search));
     return search.found;
+}
+
+// The main dialog while RunBatchWindowOverMainDialog runs it.
+inline CCalculatorDlg* g_mainDialog = nullptr;
+inline std::wstring g_batchFolder;
+inline TIMERPROC g_batchPoll = nullptr;
+inline UINT g_batchPollMs = 0;
+
+inline void CALLBACK OpenBatchWindow(HWND, UINT, UINT_PTR timer, DWORD) {
+    KillTimer(nullptr, timer);
+    CPathList paths;
+    paths.Add(g_batchFolder.c_str(), g_batchFolder.size());
+    CBatchDlg batch(paths, BatchBasis{21.0, 0}, g_mainDialog);
+    SetTimer(nullptr, 0, g_batchPollMs, g_batchPoll);
+    batch.DoModal();
+    g_mainDialog->EndDialog(IDCANCEL);
+}
+
+// Runs the main dialog, and over it the batch window as a dropped `folder`
+// opens it (row 2 holding 21 cm of width), once the dialog's own start-up
+// is well past; `poll` runs every `pollMs` on a thread timer meanwhile.
+// Returns once both have closed.
+inline void RunBatchWindowOverMainDialog(CWinApp& app, const std::wstring& folder, TIMERPROC poll,
+                                         UINT pollMs) {
+    CCalculatorDlg dlg;
+    g_mainDialog = &dlg;
+    g_batchFolder = folder;
+    g_batchPoll = poll;
+    g_batchPollMs = pollMs;
+    app.m_pMainWnd = &dlg;
+    SetTimer(nullptr, 0, 500, &OpenBatchWindow);
+    dlg.DoModal();
+    g_mainDialog = nullptr;
 }

@@ -16,7 +16,6 @@
 
 #include "batch_dlg.h"
 #include "bench_dialogs.h"
-#include "calculator_dlg.h"
 #include "resource.h"
 #include "utf8_text.h"
 
@@ -27,7 +26,6 @@ constexpr UINT kPollMs = 5;
 std::wstring g_folder;
 std::wstring g_dpi;
 std::wstring g_target;
-CCalculatorDlg* g_dialog = nullptr;
 LARGE_INTEGER g_answered{};
 enum class Step { Reading, Asked, Making };
 Step g_step = Step::Reading;
@@ -35,7 +33,7 @@ Step g_step = Step::Reading;
 // The batch window (it has the list) or the save dialog (it has a name field).
 HWND ThreadWindow(bool batch) {
     return ThreadDialog(
-        g_dialog->m_hWnd,
+        g_mainDialog->m_hWnd,
         batch ? [](HWND window) { return GetDlgItem(window, IDC_BATCH_LIST) != nullptr; }
               : [](HWND window) {
                     return GetDlgItem(window, cmb13) != nullptr ||
@@ -79,18 +77,6 @@ void CALLBACK Poll(HWND, UINT, UINT_PTR timer, DWORD) {
     PostMessageW(batch, WM_COMMAND, IDCANCEL, 0);
 }
 
-// The batch window as a dropped folder opens it: modal over the main
-// dialog, row 2 holding 21 cm of width.
-void CALLBACK OpenBatch(HWND, UINT, UINT_PTR timer, DWORD) {
-    KillTimer(nullptr, timer);
-    CPathList paths;
-    paths.Add(g_folder.c_str(), g_folder.size());
-    CBatchDlg batch(paths, BatchBasis{21.0, 0}, g_dialog);
-    SetTimer(nullptr, 0, kPollMs, &Poll);
-    batch.DoModal();
-    g_dialog->EndDialog(IDCANCEL);
-}
-
 class BenchApp : public CWinApp {
    public:
     BOOL InitInstance() override {
@@ -103,13 +89,7 @@ class BenchApp : public CWinApp {
         }
         LocalFree(args);
         if (g_folder.empty()) return FALSE;
-        CCalculatorDlg dlg;
-        g_dialog = &dlg;
-        m_pMainWnd = &dlg;
-        // Well after the dialog's own start-up.
-        SetTimer(nullptr, 0, 500, &OpenBatch);
-        dlg.DoModal();
-        g_dialog = nullptr;
+        RunBatchWindowOverMainDialog(*this, g_folder, &Poll, kPollMs);
         return FALSE;
     }
 };
