@@ -91,10 +91,7 @@ if [[ "${1:-}" == "--inside-display" ]]; then
   import -silent -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$write_shot"
   echo "batch-screenshot: saved $write_shot"
   # 生成PDF… clicked; the save dialog takes Enter for the name it proposes.
-  before=$(xdotool search --onlyvisible --name . 2>/dev/null | sort)
-  read -r x y <<<"$(centre_of 1108 "$(batch)")"
-  xdotool mousemove --sync "$x" "$y" click 1
-  [[ -n "$(new_window "$before")" ]] || { echo "batch-screenshot: no save dialog" >&2; exit 1; }
+  [[ -n "$(click_for_window 1108)" ]] || { echo "batch-screenshot: no save dialog" >&2; exit 1; }
   sleep 1  # the dialog takes keys once it is idle
   xdotool key Return
   sleep 4  # the PDF made

@@ -67,30 +67,13 @@ expected_sizes=$(
   done
 )
 
-"$wine_run" "$prefix" "$exe" &
-pids+=($!)
-if [[ -z "$(wait_for_window "塔维斯")" ]]; then
-  echo "not ok - no Tarvex window within 15 s"; exit 1
-fi
-sleep 1  # the drop target is set up once the window is idle
-read -r tx ty <<<"$(centre_of 1004 "$(state)")"
-if ! drag_paths "$tx" "$ty" "$work/source.log" "$(windows_path "$book")"; then
-  echo "not ok - no drag source window within 15 s"; exit 1
-fi
-window=$(wait_for_window "批量检查扫描分辨率")
-[[ -n "$window" ]] || { echo "not ok - no batch window"; exit 1; }
+drop_on_tarvex "$book"
 shown=$(wait_for_batch 2 '^关闭$')
 check "reading finished" "已读 11 / 11" "$(text_of 1105 "$shown")"
 
-read -r x y <<<"$(centre_of 1103 "$shown")"
-xdotool mousemove --sync "$x" "$y" click 1; sleep 0.3
-xdotool key ctrl+a; xdotool type --delay 60 "300"; sleep 0.3
-shown=$(batch)
-check "DPI field" "300" "$(text_of 1103 "$shown")"
-before=$(xdotool search --onlyvisible --name . 2>/dev/null | sort)
-read -r x y <<<"$(centre_of 1108 "$shown")"
-xdotool mousemove --sync "$x" "$y" click 1
-dialog=$(new_window "$before")
+type_into_batch 1103 300
+check "DPI field" "300" "$(text_of 1103 "$(batch)")"
+dialog=$(click_for_window 1108)
 check "a save dialog" "1" "$([[ -n "$dialog" ]] && echo 1 || echo 0)"
 sleep 1  # the dialog takes keys once it is idle
 # The name field has the focus, with the proposed name selected.
