@@ -4,24 +4,25 @@
 
 namespace {
 
+// The names of the colour spaces and filters, as AppendPdfName takes them.
 const char* DeviceSpace(PdfColours colours) {
     switch (colours) {
-        case PdfColours::Gray: return "/DeviceGray";
-        case PdfColours::Cmyk: return "/DeviceCMYK";
+        case PdfColours::Gray: return "DeviceGray";
+        case PdfColours::Cmyk: return "DeviceCMYK";
         case PdfColours::Rgb:
         case PdfColours::Indexed: break;
     }
-    return "/DeviceRGB";
+    return "DeviceRGB";
 }
 
 const char* FilterName(PdfFilter filter) {
     switch (filter) {
         case PdfFilter::None: break;
-        case PdfFilter::Dct: return "/DCTDecode";
-        case PdfFilter::Flate: return "/FlateDecode";
-        case PdfFilter::Lzw: return "/LZWDecode";
-        case PdfFilter::CcittFax: return "/CCITTFaxDecode";
-        case PdfFilter::RunLength: return "/RunLengthDecode";
+        case PdfFilter::Dct: return "DCTDecode";
+        case PdfFilter::Flate: return "FlateDecode";
+        case PdfFilter::Lzw: return "LZWDecode";
+        case PdfFilter::CcittFax: return "CCITTFaxDecode";
+        case PdfFilter::RunLength: return "RunLengthDecode";
     }
     return "";
 }
@@ -95,7 +96,8 @@ PdfWriteFailure PdfBookWriter::Begin() {
 uint32_t PdfBookWriter::WriteImage(ByteSource& file, const PdfFilePlan& plan,
                                    const PdfPagePlan& page, uint32_t softMask) {
     const PdfImageCoding& coding = page.coding;
-    AsciiText space(DeviceSpace(coding.colours));
+    AsciiText space;
+    AppendPdfName(space, DeviceSpace(coding.colours));
     if (page.iccRangeCount != 0) {
         const uint32_t profile = m_writer.Reserve();
         const bool indexed = coding.colours == PdfColours::Indexed;
@@ -140,7 +142,7 @@ uint32_t PdfBookWriter::WriteImage(ByteSource& file, const PdfFilePlan& plan,
     dictionary += " ";
     if (coding.filter != PdfFilter::None) {
         dictionary += "/Filter ";
-        dictionary += FilterName(coding.filter);
+        AppendPdfName(dictionary, FilterName(coding.filter));
         dictionary += " ";
     }
     AppendDecodeParms(dictionary, page);
