@@ -585,21 +585,29 @@ PdfPageGeometry PdfGeometryFor(uint32_t storedWidth, uint32_t storedHeight, uint
     const double shownHeight = swapped ? storedWidth : storedHeight;
     geometry.width = shownWidth * 72.0 / dpi;
     geometry.height = shownHeight * 72.0 / dpi;
-    const double w = geometry.width;
-    const double h = geometry.height;
+    // Each orientation's matrix as multiples of the page's width and height.
     // The unit square's u runs along the stored rows, v up from the stored
     // image's last row to its first; each orientation says where the stored
     // first row and first column are shown.
-    double* m = geometry.matrix;
-    switch (orientation) {
-        case 2: m[0] = -w, m[1] = 0, m[2] = 0, m[3] = h, m[4] = w, m[5] = 0; break;
-        case 3: m[0] = -w, m[1] = 0, m[2] = 0, m[3] = -h, m[4] = w, m[5] = h; break;
-        case 4: m[0] = w, m[1] = 0, m[2] = 0, m[3] = -h, m[4] = 0, m[5] = h; break;
-        case 5: m[0] = 0, m[1] = -h, m[2] = -w, m[3] = 0, m[4] = w, m[5] = h; break;
-        case 6: m[0] = 0, m[1] = -h, m[2] = w, m[3] = 0, m[4] = 0, m[5] = h; break;
-        case 7: m[0] = 0, m[1] = h, m[2] = w, m[3] = 0, m[4] = 0, m[5] = 0; break;
-        case 8: m[0] = 0, m[1] = h, m[2] = -w, m[3] = 0, m[4] = w, m[5] = 0; break;
-        default: m[0] = w, m[1] = 0, m[2] = 0, m[3] = h, m[4] = 0, m[5] = 0; break;
+    struct Multiples {
+        int8_t ofWidth[6];
+        int8_t ofHeight[6];
+    };
+    static const Multiples kMatrices[8] = {
+        {{1, 0, 0, 0, 0, 0}, {0, 0, 0, 1, 0, 0}},    // as stored
+        {{-1, 0, 0, 0, 1, 0}, {0, 0, 0, 1, 0, 0}},   // mirrored left to right
+        {{-1, 0, 0, 0, 1, 0}, {0, 0, 0, -1, 0, 1}},  // turned half round
+        {{1, 0, 0, 0, 0, 0}, {0, 0, 0, -1, 0, 1}},   // mirrored top to bottom
+        {{0, 0, -1, 0, 1, 0}, {0, -1, 0, 0, 0, 1}},  // mirrored along the diagonal
+        {{0, 0, 1, 0, 0, 0}, {0, -1, 0, 0, 0, 1}},   // first row shown as the right column
+        {{0, 0, 1, 0, 0, 0}, {0, 1, 0, 0, 0, 0}},    // mirrored along the other diagonal
+        {{0, 0, -1, 0, 1, 0}, {0, 1, 0, 0, 0, 0}},   // first row shown as the left column
+    };
+    const Multiples& multiples =
+        kMatrices[orientation >= 1 && orientation <= 8 ? orientation - 1 : 0];
+    for (int i = 0; i < 6; ++i) {
+        geometry.matrix[i] =
+            multiples.ofWidth[i] * geometry.width + multiples.ofHeight[i] * geometry.height;
     }
     return geometry;
 }
