@@ -4,35 +4,27 @@
 
 namespace {
 
+// The names of the colour spaces and filters, as AppendPdfName takes them.
 const char* DeviceSpace(PdfColours colours) {
     switch (colours) {
-        case PdfColours::Gray: return "/DeviceGray";
-        case PdfColours::Cmyk: return "/DeviceCMYK";
+        case PdfColours::Gray: return "DeviceGray";
+        case PdfColours::Cmyk: return "DeviceCMYK";
         case PdfColours::Rgb:
         case PdfColours::Indexed: break;
     }
-    return "/DeviceRGB";
+    return "DeviceRGB";
 }
 
 const char* FilterName(PdfFilter filter) {
     switch (filter) {
         case PdfFilter::None: break;
-        case PdfFilter::Dct: return "/DCTDecode";
-        case PdfFilter::Flate: return "/FlateDecode";
-        case PdfFilter::Lzw: return "/LZWDecode";
-        case PdfFilter::CcittFax: return "/CCITTFaxDecode";
-        case PdfFilter::RunLength: return "/RunLengthDecode";
+        case PdfFilter::Dct: return "DCTDecode";
+        case PdfFilter::Flate: return "FlateDecode";
+        case PdfFilter::Lzw: return "LZWDecode";
+        case PdfFilter::CcittFax: return "CCITTFaxDecode";
+        case PdfFilter::RunLength: return "RunLengthDecode";
     }
     return "";
-}
-
-void AppendNumber(AsciiText& out, uint64_t value) {
-    AppendPdfNumber(out, static_cast<double>(value), 0);
-}
-
-void AppendReference(AsciiText& out, uint32_t number) {
-    AppendNumber(out, number);
-    out.append(" 0 R", 4);
 }
 
 // The palette as a hex string of red, green, blue bytes.
@@ -69,25 +61,17 @@ bool AppendPalette(AsciiText& out, ByteSource& source, const PdfPagePlan& page) 
 
 void AppendDecodeParms(AsciiText& out, const PdfPagePlan& page) {
     const PdfImageCoding& coding = page.coding;
+    const double width = page.width;
     if (coding.filter == PdfFilter::CcittFax) {
-        out += "/DecodeParms << /K ";
-        AppendPdfNumber(out, coding.ccittK, 0);
-        out += " /Columns ";
-        AppendNumber(out, page.width);
-        out += " /Rows ";
-        AppendNumber(out, page.height);
-        if (coding.blackIs1) out += " /BlackIs1 true";
-        out += " >> ";
+        AppendPdfText(
+            out, "/DecodeParms << /K % /Columns % /Rows %",
+            {static_cast<double>(coding.ccittK), width, static_cast<double>(page.height)});
+        out += coding.blackIs1 ? " /BlackIs1 true >> " : " >> ";
     } else if (coding.predictor != 0) {
-        out += "/DecodeParms << /Predictor ";
-        AppendNumber(out, coding.predictor);
-        out += " /Colors ";
-        AppendNumber(out, coding.components);
-        out += " /BitsPerComponent ";
-        AppendNumber(out, coding.bitsPerComponent);
-        out += " /Columns ";
-        AppendNumber(out, page.width);
-        out += " >> ";
+        AppendPdfText(
+            out, "/DecodeParms << /Predictor % /Colors % /BitsPerComponent % /Columns % >> ",
+            {static_cast<double>(coding.predictor), static_cast<double>(coding.components),
+             static_cast<double>(coding.bitsPerComponent), width});
     } else if (coding.noColourTransform) {
         out += "/DecodeParms << /ColorTransform 0 >> ";
     }
@@ -112,45 +96,35 @@ PdfWriteFailure PdfBookWriter::Begin() {
 uint32_t PdfBookWriter::WriteImage(ByteSource& file, const PdfFilePlan& plan,
                                    const PdfPagePlan& page, uint32_t softMask) {
     const PdfImageCoding& coding = page.coding;
-    uint32_t profile = 0;
+    AsciiText space;
+    AppendPdfName(space, DeviceSpace(coding.colours));
     if (page.iccRangeCount != 0) {
-        profile = m_writer.Reserve();
-        AsciiText dictionary("<< /N ");
+        const uint32_t profile = m_writer.Reserve();
         const bool indexed = coding.colours == PdfColours::Indexed;
-        AppendNumber(dictionary, indexed ? 3 : coding.components);
-        dictionary += " /Alternate ";
-        dictionary += DeviceSpace(coding.colours);
-        if (coding.iccCompressed) dictionary += " /Filter /FlateDecode";
-        dictionary += " ";
+        AsciiText dictionary;
+        AppendPdfText(dictionary, "<< /N % /Alternate ", {indexed ? 3.0 : coding.components});
+        dictionary += space;
+        dictionary += coding.iccCompressed ? " /Filter /FlateDecode " : " ";
         m_writer.BeginObject(profile);
         m_writer.Write(dictionary);
         m_writer.BeginStream(page.iccLength);
         m_writer.StreamRanges(file, &plan.ranges[page.firstIccRange], page.iccRangeCount);
         m_writer.EndStream();
         m_writer.EndObject();
+        space.clear();
+        AppendPdfText(space, "[/ICCBased % 0 R]", {static_cast<double>(profile)});
     }
 
-    AsciiText space;
-    if (profile != 0) {
-        space += "[/ICCBased ";
-        AppendReference(space, profile);
-        space += "]";
-    } else {
-        space += DeviceSpace(coding.colours);
-    }
-    AsciiText dictionary("<< /Type /XObject /Subtype /Image /Width ");
-    AppendNumber(dictionary, page.width);
-    dictionary += " /Height ";
-    AppendNumber(dictionary, page.height);
-    dictionary += " /BitsPerComponent ";
-    AppendNumber(dictionary, coding.bitsPerComponent);
-    dictionary += " /ColorSpace ";
+    AsciiText dictionary;
+    AppendPdfText(dictionary,
+                  "<< /Type /XObject /Subtype /Image /Width % /Height % /BitsPerComponent % "
+                  "/ColorSpace ",
+                  {static_cast<double>(page.width), static_cast<double>(page.height),
+                   static_cast<double>(coding.bitsPerComponent)});
     if (coding.colours == PdfColours::Indexed) {
         dictionary += "[/Indexed ";
         dictionary += space;
-        dictionary += " ";
-        AppendNumber(dictionary, coding.paletteEntries - 1u);
-        dictionary += " ";
+        AppendPdfText(dictionary, " % ", {coding.paletteEntries - 1.0});
         if (!AppendPalette(dictionary, file, page)) {
             m_failure = PdfWriteFailure::SourceRead;
             return 0;
@@ -164,14 +138,11 @@ uint32_t PdfBookWriter::WriteImage(ByteSource& file, const PdfFilePlan& plan,
         for (unsigned i = 0; i < coding.components; ++i) dictionary += i == 0 ? "1 0" : " 1 0";
         dictionary += "]";
     }
-    if (softMask != 0) {
-        dictionary += " /SMask ";
-        AppendReference(dictionary, softMask);
-    }
+    if (softMask != 0) AppendPdfText(dictionary, " /SMask % 0 R", {static_cast<double>(softMask)});
     dictionary += " ";
     if (coding.filter != PdfFilter::None) {
         dictionary += "/Filter ";
-        dictionary += FilterName(coding.filter);
+        AppendPdfName(dictionary, FilterName(coding.filter));
         dictionary += " ";
     }
     AppendDecodeParms(dictionary, page);
@@ -191,12 +162,9 @@ uint32_t PdfBookWriter::WriteImage(ByteSource& file, const PdfFilePlan& plan,
 PdfWriteFailure PdfBookWriter::WritePage(uint32_t image, const PdfPagePlan& page,
                                          uint16_t orientation) {
     const PdfPageGeometry geometry = PdfGeometryFor(page.width, page.height, orientation, m_dpi);
-    AsciiText content("q ");
-    for (const double value : geometry.matrix) {
-        AppendPdfNumber(content, value);
-        content.push_back(' ');
-    }
-    content += "cm /Im0 Do Q\n";
+    const double* m = geometry.matrix;
+    AsciiText content;
+    AppendPdfText(content, "q % % % % % % cm /Im0 Do Q\n", {m[0], m[1], m[2], m[3], m[4], m[5]});
     const uint32_t contents = m_writer.Reserve();
     m_writer.BeginObject(contents);
     m_writer.Write("<< ");
@@ -205,17 +173,12 @@ PdfWriteFailure PdfBookWriter::WritePage(uint32_t image, const PdfPagePlan& page
     m_writer.EndStream();
     m_writer.EndObject();
 
-    AsciiText dictionary("<< /Type /Page /Parent ");
-    AppendReference(dictionary, m_pages);
-    dictionary += " /MediaBox [0 0 ";
-    AppendPdfNumber(dictionary, geometry.width);
-    dictionary += " ";
-    AppendPdfNumber(dictionary, geometry.height);
-    dictionary += "] /Resources << /XObject << /Im0 ";
-    AppendReference(dictionary, image);
-    dictionary += " >> >> /Contents ";
-    AppendReference(dictionary, contents);
-    dictionary += " >>\n";
+    AsciiText dictionary;
+    AppendPdfText(dictionary,
+                  "<< /Type /Page /Parent % 0 R /MediaBox [0 0 % %] /Resources << /XObject << "
+                  "/Im0 % 0 R >> >> /Contents % 0 R >>\n",
+                  {static_cast<double>(m_pages), geometry.width, geometry.height,
+                   static_cast<double>(image), static_cast<double>(contents)});
     const uint32_t pageObject = m_writer.Reserve();
     m_writer.BeginObject(pageObject);
     m_writer.Write(dictionary);
@@ -267,14 +230,12 @@ PdfPageResult PdfBookWriter::AddDecodedPage(ByteSource& png, ByteSource* alphaPn
 PdfWriteFailure PdfBookWriter::Finish(std::u16string_view title) {
     if (Failure() != PdfWriteFailure::None) return Failure();
     if (m_pageObjects.empty()) return PdfWriteFailure::NoPages;
-    m_writer.BeginObject(m_pages);
-    m_writer.Write("<< /Type /Pages /Count ");
     AsciiText text;
-    AppendNumber(text, m_pageObjects.size());
-    text += " /Kids [";
+    AppendPdfText(text, "<< /Type /Pages /Count % /Kids [",
+                  {static_cast<double>(m_pageObjects.size())});
+    m_writer.BeginObject(m_pages);
     for (size_t i = 0; i < m_pageObjects.size(); ++i) {
-        if (i != 0) text.push_back(' ');
-        AppendReference(text, m_pageObjects[i]);
+        AppendPdfText(text, i == 0 ? "% 0 R" : " % 0 R", {static_cast<double>(m_pageObjects[i])});
         if (text.size() >= 4096) {
             m_writer.Write(text);
             text.clear();
@@ -284,9 +245,8 @@ PdfWriteFailure PdfBookWriter::Finish(std::u16string_view title) {
     m_writer.Write(text);
     m_writer.EndObject();
 
-    text = "<< /Type /Catalog /Pages ";
-    AppendReference(text, m_pages);
-    text += " >>\n";
+    text.clear();
+    AppendPdfText(text, "<< /Type /Catalog /Pages % 0 R >>\n", {static_cast<double>(m_pages)});
     m_writer.BeginObject(m_catalog);
     m_writer.Write(text);
     m_writer.EndObject();

@@ -14,26 +14,19 @@ namespace {
 // places would outgrow a page's worth of memory, and the codec takes it.
 constexpr size_t kMaxDataRanges = size_t{1} << 16;
 
-PdfPagePlan LeftOutPage(PdfLeftOut reason) {
-    PdfPagePlan page;
-    page.route = PdfRoute::LeftOut;
-    page.reason = reason;
-    return page;
-}
-
 bool SidesFit(uint32_t width, uint32_t height) {
     return width >= 1 && height >= 1 && width <= MAX_IMAGE_SIDE && height <= MAX_IMAGE_SIDE;
 }
 
-// A page whose pixels the platform's codec must decode.
-PdfPagePlan DecodedPage(uint32_t frame, uint32_t width, uint32_t height, uint16_t orientation) {
-    PdfPagePlan page;
-    page.route = PdfRoute::Decode;
-    page.frame = frame;
-    page.width = width;
-    page.height = height;
-    page.orientation = orientation;
-    return page;
+// Adds the page as planned, or left out for `reason`; the ranges a page
+// that does not go in as stored had begun to take are given back.
+void Settle(PdfFilePlan& plan, PdfPagePlan& page, PdfLeftOut reason, size_t rangesBefore) {
+    if (reason != PdfLeftOut::None) {
+        page.route = PdfRoute::LeftOut;
+        page.reason = reason;
+    }
+    if (page.route != PdfRoute::AsStored) plan.ranges.resize(rangesBefore);
+    plan.pages.push_back(page);
 }
 
 void AddRange(PdfFilePlan& plan, uint64_t offset, uint64_t length) {
@@ -91,17 +84,10 @@ void AddJpegProfile(ByteSource& source, const JpegLayout& jpeg, PdfFilePlan& pla
     page.iccLength = total;
 }
 
-void PlanJpeg(ByteSource& source, const ImageHeader& header, PdfFilePlan& plan) {
-    const JpegLayout& jpeg = header.jpeg;
-    if (!PdfDecodesJpeg(jpeg)) {
-        plan.pages.push_back(LeftOutPage(PdfLeftOut::JpegCoding));
-        return;
-    }
-    PdfPagePlan page;
+PdfLeftOut PlanJpeg(ByteSource& source, const JpegLayout& jpeg, PdfFilePlan& plan,
+                    PdfPagePlan& page) {
+    if (!PdfDecodesJpeg(jpeg)) return PdfLeftOut::JpegCoding;
     page.route = PdfRoute::AsStored;
-    page.width = header.storedWidth;
-    page.height = header.storedHeight;
-    page.orientation = header.orientation;
     PdfImageCoding& coding = page.coding;
     coding.filter = PdfFilter::Dct;
     coding.components = jpeg.components;
@@ -119,7 +105,7 @@ void PlanJpeg(ByteSource& source, const ImageHeader& header, PdfFilePlan& plan) 
     page.dataRangeCount = 1;
     page.dataLength = source.Size();
     AddRange(plan, 0, source.Size());
-    plan.pages.push_back(page);
+    return PdfLeftOut::None;
 }
 
 // ---- PNG ----
@@ -147,20 +133,14 @@ bool AddPngProfile(ByteSource& source, uint64_t chunk, PdfFilePlan& plan, PdfPag
     return true;
 }
 
-void PlanPng(ByteSource& source, const ImageHeader& header, PdfFilePlan& plan) {
-    const PngLayout& png = header.png;
+PdfLeftOut PlanPng(ByteSource& source, const PngLayout& png, PdfFilePlan& plan, PdfPagePlan& page) {
     const uint8_t colourType = png.colourType;
     // Transparency, interlacing and data split by other chunks are for the codec.
     if (png.interlaced || png.transparency ||
         (colourType != 0 && colourType != 2 && colourType != 3) || png.dataSplit ||
         png.dataChunks > kMaxDataRanges) {
-        plan.pages.push_back(DecodedPage(0, header.storedWidth, header.storedHeight, 1));
-        return;
+        return PdfLeftOut::None;
     }
-    PdfPagePlan page;
-    page.route = PdfRoute::AsStored;
-    page.width = header.storedWidth;
-    page.height = header.storedHeight;
     PdfImageCoding& coding = page.coding;
     coding.filter = PdfFilter::Flate;
     coding.predictor = 15;
@@ -172,30 +152,25 @@ void PlanPng(ByteSource& source, const ImageHeader& header, PdfFilePlan& plan) {
     if (colourType == 3) {
         uint8_t head[4];
         if (png.paletteOffset == 0 || !source.ReadAt(png.paletteOffset, head, 4)) {
-            plan.pages.push_back(LeftOutPage(PdfLeftOut::Damaged));
-            return;
+            return PdfLeftOut::Damaged;
         }
         const uint32_t length = Be32(head);
         if (length == 0 || length % 3 != 0 || length / 3 > (1u << png.bitDepth)) {
-            plan.pages.push_back(LeftOutPage(PdfLeftOut::Damaged));
-            return;
+            return PdfLeftOut::Damaged;
         }
         coding.palette = PdfPalette::Rgb8;
         coding.paletteEntries = static_cast<uint16_t>(length / 3);
         page.palette = PdfByteRange{png.paletteOffset + 8, length};
     }
     if (png.iccOffset != 0 && !AddPngProfile(source, png.iccOffset, plan, page)) {
-        plan.pages.push_back(LeftOutPage(PdfLeftOut::Damaged));
-        return;
+        return PdfLeftOut::Damaged;
     }
     page.firstDataRange = static_cast<uint32_t>(plan.ranges.size());
     uint64_t at = png.firstDataOffset;
     for (uint32_t i = 0; i < png.dataChunks; ++i) {
         uint8_t head[8];
         if (!source.ReadAt(at, head, 8) || std::memcmp(head + 4, "IDAT", 4) != 0) {
-            plan.ranges.resize(page.firstDataRange);
-            plan.pages.push_back(LeftOutPage(PdfLeftOut::Unreadable));
-            return;
+            return PdfLeftOut::Unreadable;
         }
         const uint32_t length = Be32(head);
         if (length != 0) {
@@ -205,11 +180,9 @@ void PlanPng(ByteSource& source, const ImageHeader& header, PdfFilePlan& plan) {
         at += 12ull + length;
     }
     page.dataRangeCount = static_cast<uint32_t>(plan.ranges.size() - page.firstDataRange);
-    if (page.dataLength == 0) {
-        plan.pages.push_back(LeftOutPage(PdfLeftOut::Damaged));
-        return;
-    }
-    plan.pages.push_back(page);
+    if (page.dataLength == 0) return PdfLeftOut::Damaged;
+    page.route = PdfRoute::AsStored;
+    return PdfLeftOut::None;
 }
 
 // ---- TIFF ----
@@ -393,15 +366,14 @@ bool RunLengthReadsAlike(ByteSource& source, PdfByteRange strip, uint64_t expect
     return skip == 0 && produced >= expected;
 }
 
-enum class TiffVerdict { AsStored, Decode, Damaged };
-
-TiffVerdict PlanTiffCoding(ByteSource& source, const TiffLayout& layout,
-                           const TiffDirectory& directory, DirectoryFields& fields,
-                           PdfFilePlan& plan, PdfPagePlan& page) {
+// PdfLeftOut::None with the page as stored, or still for the codec.
+PdfLeftOut PlanTiffCoding(ByteSource& source, const TiffLayout& layout,
+                          const TiffDirectory& directory, DirectoryFields& fields,
+                          PdfFilePlan& plan, PdfPagePlan& page) {
     // One strip: more, or tiles, are for the codec to join.
     if (directory.tileOffsets.present || !WholeNumberField(directory.stripOffsets) ||
         !WholeNumberField(directory.stripByteCounts)) {
-        return TiffVerdict::Decode;
+        return PdfLeftOut::None;
     }
     const std::optional<uint32_t> bits = fields.Uniform(tag::BITS_PER_SAMPLE, 1);
     const std::optional<uint32_t> samples = fields.Uniform(tag::SAMPLES_PER_PIXEL, 1);
@@ -414,34 +386,34 @@ TiffVerdict PlanTiffCoding(ByteSource& source, const TiffLayout& layout,
     const std::optional<uint32_t> inkSet = fields.Uniform(tag::INK_SET, 1);
     if (!bits || !samples || !coding || !photometric || !planar || !fillOrder || !predictor ||
         !sampleFormat || !inkSet) {
-        return TiffVerdict::Decode;
+        return PdfLeftOut::None;
     }
     if (fields.Present(tag::EXTRA_SAMPLES) || *fillOrder != 1 || *sampleFormat != 1 ||
         (*planar != 1 && *samples != 1)) {
-        return TiffVerdict::Decode;
+        return PdfLeftOut::None;
     }
     PdfImageCoding& out = page.coding;
     out.bitsPerComponent = static_cast<uint8_t>(*bits);
     out.components = static_cast<uint8_t>(*samples);
     const bool bitsFit = *bits == 1 || *bits == 2 || *bits == 4 || *bits == 8 || *bits == 16;
     // PDF's 16-bit samples are big-endian.
-    if (!bitsFit || (*bits == 16 && !layout.bigEndian)) return TiffVerdict::Decode;
+    if (!bitsFit || (*bits == 16 && !layout.bigEndian)) return PdfLeftOut::None;
     switch (*photometric) {
         case 0:  // min-is-white
         case 1:
-            if (*samples != 1) return TiffVerdict::Decode;
+            if (*samples != 1) return PdfLeftOut::None;
             out.colours = PdfColours::Gray;
             out.invertDecode = *photometric == 0;
             break;
         case 2:
-            if (*samples != 3 || *bits < 8) return TiffVerdict::Decode;
+            if (*samples != 3 || *bits < 8) return PdfLeftOut::None;
             out.colours = PdfColours::Rgb;
             break;
         case 3: {
-            if (*samples != 1 || *bits > 8) return TiffVerdict::Decode;
+            if (*samples != 1 || *bits > 8) return PdfLeftOut::None;
             const uint32_t entries = 1u << *bits;
             const std::optional<PdfByteRange> map = fields.Shorts(tag::COLOR_MAP, 3 * entries);
-            if (!map) return TiffVerdict::Damaged;
+            if (!map) return PdfLeftOut::Damaged;
             out.colours = PdfColours::Indexed;
             out.palette = layout.bigEndian ? PdfPalette::ColorMap16BE : PdfPalette::ColorMap16LE;
             out.paletteEntries = static_cast<uint16_t>(entries);
@@ -449,16 +421,16 @@ TiffVerdict PlanTiffCoding(ByteSource& source, const TiffLayout& layout,
             break;
         }
         case 5:
-            if (*samples != 4 || *inkSet != 1 || *bits < 8) return TiffVerdict::Decode;
+            if (*samples != 4 || *inkSet != 1 || *bits < 8) return PdfLeftOut::None;
             out.colours = PdfColours::Cmyk;
             break;
-        default: return TiffVerdict::Decode;
+        default: return PdfLeftOut::None;
     }
 
     const PdfByteRange strip{layout.base + static_cast<uint64_t>(directory.stripOffsets.value),
                              static_cast<uint64_t>(directory.stripByteCounts.value)};
     if (strip.length == 0 || !Fits(strip.offset, strip.length, layout.limit)) {
-        return TiffVerdict::Damaged;
+        return PdfLeftOut::Damaged;
     }
     const uint64_t rowBytes = (uint64_t{page.width} * *bits * *samples + 7) / 8;
     const uint64_t imageBytes = rowBytes * page.height;
@@ -466,7 +438,7 @@ TiffVerdict PlanTiffCoding(ByteSource& source, const TiffLayout& layout,
     const bool bilevel = *bits == 1 && *samples == 1 && *photometric <= 1;
     switch (*coding) {
         case compression::NONE:
-            if (strip.length < imageBytes) return TiffVerdict::Damaged;
+            if (strip.length < imageBytes) return PdfLeftOut::Damaged;
             out.filter = PdfFilter::None;
             dataLength = imageBytes;
             break;
@@ -476,7 +448,7 @@ TiffVerdict PlanTiffCoding(ByteSource& source, const TiffLayout& layout,
             const std::optional<uint32_t> options =
                 fields.Uniform(group3 ? tag::T4_OPTIONS : tag::T6_OPTIONS, 0);
             // Uncompressed mode is not PDF's to read.
-            if (!bilevel || !options || (*options & 2u) != 0) return TiffVerdict::Decode;
+            if (!bilevel || !options || (*options & 2u) != 0) return PdfLeftOut::None;
             out.filter = PdfFilter::CcittFax;
             out.ccittK = group3 ? static_cast<int8_t>(*options & 1u) : int8_t{-1};
             // The code's runs are white and black whatever the photometric.
@@ -493,24 +465,24 @@ TiffVerdict PlanTiffCoding(ByteSource& source, const TiffLayout& layout,
                 uint8_t start[2];
                 if (strip.length < 2 || !source.ReadAt(strip.offset, start, 2) ||
                     start[0] != 0x80) {
-                    return TiffVerdict::Decode;
+                    return PdfLeftOut::None;
                 }
             }
             out.filter = *coding == compression::LZW ? PdfFilter::Lzw : PdfFilter::Flate;
             if (*predictor == 2) {
-                if (*bits != 8) return TiffVerdict::Decode;
+                if (*bits != 8) return PdfLeftOut::None;
                 out.predictor = 2;
             } else if (*predictor != 1) {
-                return TiffVerdict::Decode;
+                return PdfLeftOut::None;
             }
             break;
         }
         case compression::PACKBITS:
-            if (!RunLengthReadsAlike(source, strip, imageBytes)) return TiffVerdict::Decode;
+            if (!RunLengthReadsAlike(source, strip, imageBytes)) return PdfLeftOut::None;
             out.filter = PdfFilter::RunLength;
             out.endOfData = true;
             break;
-        default: return TiffVerdict::Decode;
+        default: return PdfLeftOut::None;
     }
     if (fields.Present(tag::ICC_PROFILE)) {
         // Indexed colours name their base's profile.
@@ -528,48 +500,31 @@ TiffVerdict PlanTiffCoding(ByteSource& source, const TiffLayout& layout,
     page.dataRangeCount = 1;
     page.dataLength = dataLength;
     AddRange(plan, strip.offset, dataLength);
-    return TiffVerdict::AsStored;
+    page.route = PdfRoute::AsStored;
+    return PdfLeftOut::None;
 }
 
-void PlanTiff(ByteSource& source, const ImageHeader& header, PdfFilePlan& plan) {
-    const TiffLayout& layout = header.tiff;
-    if (!layout.chainComplete) {
-        plan.pages.push_back(LeftOutPage(PdfLeftOut::Damaged));
-        return;
-    }
+void PlanTiff(ByteSource& source, const TiffLayout& layout, PdfFilePlan& plan) {
     DirectoryFields fields(source, layout);
     for (size_t i = 0; i < layout.directories.size(); ++i) {
         const TiffDirectory& directory = layout.directories[i];
-        if (!WholeNumberField(directory.width) || !WholeNumberField(directory.height)) {
-            plan.pages.push_back(LeftOutPage(PdfLeftOut::Damaged));
-            continue;
-        }
-        const auto width = static_cast<uint32_t>(directory.width.value);
-        const auto height = static_cast<uint32_t>(directory.height.value);
-        if (!SidesFit(width, height)) {
-            plan.pages.push_back(LeftOutPage(PdfLeftOut::SizeOutOfRange));
-            continue;
-        }
-        PdfPagePlan page =
-            DecodedPage(static_cast<uint32_t>(i), width, height, DirectoryOrientation(directory));
-        if (!fields.Read(directory)) {
-            plan.pages.push_back(LeftOutPage(PdfLeftOut::Damaged));
-            continue;
-        }
+        PdfPagePlan page;
+        page.route = PdfRoute::Decode;
+        page.frame = static_cast<uint32_t>(i);
+        page.width = static_cast<uint32_t>(directory.width.value);
+        page.height = static_cast<uint32_t>(directory.height.value);
+        page.orientation = DirectoryOrientation(directory);
         const size_t rangesBefore = plan.ranges.size();
-        switch (PlanTiffCoding(source, layout, directory, fields, plan, page)) {
-            case TiffVerdict::AsStored: page.route = PdfRoute::AsStored; break;
-            case TiffVerdict::Decode:
-                plan.ranges.resize(rangesBefore);
-                page = DecodedPage(static_cast<uint32_t>(i), width, height,
-                                   DirectoryOrientation(directory));
-                break;
-            case TiffVerdict::Damaged:
-                plan.ranges.resize(rangesBefore);
-                page = LeftOutPage(PdfLeftOut::Damaged);
-                break;
+        PdfLeftOut reason = PdfLeftOut::None;
+        if (!WholeNumberField(directory.width) || !WholeNumberField(directory.height) ||
+            !fields.Read(directory)) {
+            reason = PdfLeftOut::Damaged;
+        } else if (!SidesFit(page.width, page.height)) {
+            reason = PdfLeftOut::SizeOutOfRange;
+        } else {
+            reason = PlanTiffCoding(source, layout, directory, fields, plan, page);
         }
-        plan.pages.push_back(page);
+        Settle(plan, page, reason, rangesBefore);
     }
 }
 
@@ -595,25 +550,30 @@ PdfFilePlan PlanPdfFile(ByteSource& source) {
         plan.decodeEveryFrame = true;
         return plan;
     }
+    PdfPagePlan page;
+    page.route = PdfRoute::Decode;
+    page.width = header.storedWidth;
+    page.height = header.storedHeight;
+    page.orientation = header.orientation;
+    PdfLeftOut reason = PdfLeftOut::None;
     if (header.fault != HeaderFault::None) {
-        plan.pages.push_back(LeftOutPage(
-            header.fault == HeaderFault::Truncated ? PdfLeftOut::Truncated : PdfLeftOut::Damaged));
-        return plan;
+        reason =
+            header.fault == HeaderFault::Truncated ? PdfLeftOut::Truncated : PdfLeftOut::Damaged;
+    } else if (header.format == ImageFormat::Tiff) {
+        if (header.tiff.chainComplete) {
+            PlanTiff(source, header.tiff, plan);
+            return plan;
+        }
+        reason = PdfLeftOut::Damaged;
+    } else if (!SidesFit(header.storedWidth, header.storedHeight)) {
+        reason = PdfLeftOut::SizeOutOfRange;
+    } else if (header.format == ImageFormat::Jpeg) {
+        reason = PlanJpeg(source, header.jpeg, plan, page);
+    } else if (header.format == ImageFormat::Png) {
+        reason = PlanPng(source, header.png, plan, page);
     }
-    if (header.format != ImageFormat::Tiff && !SidesFit(header.storedWidth, header.storedHeight)) {
-        plan.pages.push_back(LeftOutPage(PdfLeftOut::SizeOutOfRange));
-        return plan;
-    }
-    switch (header.format) {
-        case ImageFormat::Jpeg: PlanJpeg(source, header, plan); break;
-        case ImageFormat::Png: PlanPng(source, header, plan); break;
-        case ImageFormat::Tiff: PlanTiff(source, header, plan); break;
-        case ImageFormat::Bmp:
-            plan.pages.push_back(DecodedPage(0, header.storedWidth, header.storedHeight, 1));
-            break;
-        case ImageFormat::Unknown:
-        case ImageFormat::BigTiff: break;
-    }
+    // A bitmap is for the codec as it stands.
+    Settle(plan, page, reason, 0);
     return plan;
 }
 
@@ -625,21 +585,29 @@ PdfPageGeometry PdfGeometryFor(uint32_t storedWidth, uint32_t storedHeight, uint
     const double shownHeight = swapped ? storedWidth : storedHeight;
     geometry.width = shownWidth * 72.0 / dpi;
     geometry.height = shownHeight * 72.0 / dpi;
-    const double w = geometry.width;
-    const double h = geometry.height;
+    // Each orientation's matrix as multiples of the page's width and height.
     // The unit square's u runs along the stored rows, v up from the stored
     // image's last row to its first; each orientation says where the stored
     // first row and first column are shown.
-    double* m = geometry.matrix;
-    switch (orientation) {
-        case 2: m[0] = -w, m[1] = 0, m[2] = 0, m[3] = h, m[4] = w, m[5] = 0; break;
-        case 3: m[0] = -w, m[1] = 0, m[2] = 0, m[3] = -h, m[4] = w, m[5] = h; break;
-        case 4: m[0] = w, m[1] = 0, m[2] = 0, m[3] = -h, m[4] = 0, m[5] = h; break;
-        case 5: m[0] = 0, m[1] = -h, m[2] = -w, m[3] = 0, m[4] = w, m[5] = h; break;
-        case 6: m[0] = 0, m[1] = -h, m[2] = w, m[3] = 0, m[4] = 0, m[5] = h; break;
-        case 7: m[0] = 0, m[1] = h, m[2] = w, m[3] = 0, m[4] = 0, m[5] = 0; break;
-        case 8: m[0] = 0, m[1] = h, m[2] = -w, m[3] = 0, m[4] = w, m[5] = 0; break;
-        default: m[0] = w, m[1] = 0, m[2] = 0, m[3] = h, m[4] = 0, m[5] = 0; break;
+    struct Multiples {
+        int8_t ofWidth[6];
+        int8_t ofHeight[6];
+    };
+    static const Multiples kMatrices[8] = {
+        {{1, 0, 0, 0, 0, 0}, {0, 0, 0, 1, 0, 0}},    // as stored
+        {{-1, 0, 0, 0, 1, 0}, {0, 0, 0, 1, 0, 0}},   // mirrored left to right
+        {{-1, 0, 0, 0, 1, 0}, {0, 0, 0, -1, 0, 1}},  // turned half round
+        {{1, 0, 0, 0, 0, 0}, {0, 0, 0, -1, 0, 1}},   // mirrored top to bottom
+        {{0, 0, -1, 0, 1, 0}, {0, -1, 0, 0, 0, 1}},  // mirrored along the diagonal
+        {{0, 0, 1, 0, 0, 0}, {0, -1, 0, 0, 0, 1}},   // first row shown as the right column
+        {{0, 0, 1, 0, 0, 0}, {0, 1, 0, 0, 0, 0}},    // mirrored along the other diagonal
+        {{0, 0, -1, 0, 1, 0}, {0, 1, 0, 0, 0, 0}},   // first row shown as the left column
+    };
+    const Multiples& multiples =
+        kMatrices[orientation >= 1 && orientation <= 8 ? orientation - 1 : 0];
+    for (int i = 0; i < 6; ++i) {
+        geometry.matrix[i] =
+            multiples.ofWidth[i] * geometry.width + multiples.ofHeight[i] * geometry.height;
     }
     return geometry;
 }

@@ -64,6 +64,17 @@ void AppendPdfNumber(AsciiText& out, double value, unsigned decimals) {
     AppendUnsigned(out, fraction, places);
 }
 
+void AppendPdfText(AsciiText& out, const char* pattern, std::initializer_list<double> numbers) {
+    const double* next = numbers.begin();
+    for (; *pattern != 0; ++pattern) {
+        if (*pattern == '%' && next != numbers.end()) {
+            AppendPdfNumber(out, *next++);
+        } else {
+            out.push_back(*pattern);
+        }
+    }
+}
+
 void AppendPdfLiteralString(AsciiText& out, const uint8_t* bytes, size_t length) {
     out.push_back('(');
     for (size_t i = 0; i < length; ++i) {
@@ -158,8 +169,7 @@ bool PdfObjectWriter::BeginObject(uint32_t number) {
     if (m_offset > MAX_PDF_OFFSET) return Fail(PdfWriteFailure::TooLarge);
     m_objectOffsets[number] = m_offset;
     AsciiText text;
-    AppendUnsigned(text, number);
-    text.append(" 0 obj\n", 7);
+    AppendPdfText(text, "% 0 obj\n", {static_cast<double>(number)});
     return Append(text.data(), text.size());
 }
 
@@ -168,9 +178,8 @@ bool PdfObjectWriter::Write(std::string_view text) {
 }
 
 bool PdfObjectWriter::BeginStream(uint64_t length) {
-    AsciiText text("/Length ");
-    AppendUnsigned(text, length);
-    text.append(" >>\nstream\n", 11);
+    AsciiText text;
+    AppendPdfText(text, "/Length % >>\nstream\n", {static_cast<double>(length)});
     m_streamLeft = length;
     return Append(text.data(), text.size());
 }
@@ -217,9 +226,9 @@ bool PdfObjectWriter::Finish(uint32_t root, uint32_t info) {
     if (m_failure != PdfWriteFailure::None) return false;
     const uint64_t xref = m_offset;
     if (xref > MAX_PDF_OFFSET) return Fail(PdfWriteFailure::TooLarge);
-    AsciiText text("xref\n0 ");
-    AppendUnsigned(text, m_objectOffsets.size());
-    text.append("\n0000000000 65535 f\r\n", 21);
+    AsciiText text;
+    AppendPdfText(text, "xref\n0 %\n", {static_cast<double>(m_objectOffsets.size())});
+    text.append("0000000000 65535 f\r\n", 20);
     for (size_t number = 1; number < m_objectOffsets.size(); ++number) {
         AppendUnsigned(text, m_objectOffsets[number], 10);
         text.append(" 00000 n\r\n", 10);
@@ -228,13 +237,9 @@ bool PdfObjectWriter::Finish(uint32_t root, uint32_t info) {
             text.clear();
         }
     }
-    text.append("trailer\n<< /Size ", 17);
-    AppendUnsigned(text, m_objectOffsets.size());
-    text.append(" /Root ", 7);
-    AppendUnsigned(text, root);
-    text.append(" 0 R /Info ", 11);
-    AppendUnsigned(text, info);
-    text.append(" 0 R >>\nstartxref\n", 18);
+    AppendPdfText(text, "trailer\n<< /Size % /Root % 0 R /Info % 0 R >>\nstartxref\n",
+                  {static_cast<double>(m_objectOffsets.size()), static_cast<double>(root),
+                   static_cast<double>(info)});
     AppendUnsigned(text, xref);
     text.append("\n%%EOF\n", 7);
     return Append(text.data(), text.size()) && Flush();

@@ -5,6 +5,7 @@
 // by our own formatting, never through the C library's locale.
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <string_view>
 
 #include "byte_source.h"
@@ -40,6 +41,9 @@ inline constexpr uint64_t MAX_PDF_OFFSET = 9999999999ull;
 // Appends `value` with at most `decimals` decimals (rounded half away from
 // zero), trailing zeros and a bare point dropped: 595.2, 0.5, -12, 0.
 void AppendPdfNumber(AsciiText& out, double value, unsigned decimals = 4);
+// `pattern` with each '%' replaced by the next of `numbers` as
+// AppendPdfNumber writes it: "/Width % /Height %", {40, 30}.
+void AppendPdfText(AsciiText& out, const char* pattern, std::initializer_list<double> numbers = {});
 // A literal string "(...)" holding `bytes`: '(', ')' and '\\' escaped, CR
 // and LF written as \r and \n (a reader would otherwise normalise them),
 // other bytes as they are.

@@ -49,11 +49,11 @@ void ReadPng(ByteSource& source, ImageHeader& header) {
         !ValidImageHeader(ihdr + 8)) {
         return;
     }
-    // The chunks' headers to IEND, seeking past their data: a file cut
-    // anywhere after its header shows here without a pixel being read.
     header.png.bitDepth = ihdr[8 + 8];
     header.png.colourType = ihdr[8 + 9];
     header.png.interlaced = ihdr[8 + 12] == 1;
+    // The chunks' headers to IEND, seeking past their data: a file cut
+    // anywhere after its header shows here without a pixel being read.
     uint64_t pos = 8 + sizeof ihdr;
     bool previousWasData = false;
     for (uint32_t chunks = 0; chunks < kMaxPngChunks; ++chunks) {
