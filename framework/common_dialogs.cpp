@@ -56,8 +56,10 @@ bool AskSaveFileName(HWND owner, const SaveFileQuestion& question, CString& chos
     ofn.nMaxFile = kPathRoom;
     ofn.lpstrInitialDir = question.folder.IsEmpty() ? nullptr : question.folder.GetString();
     ofn.lpstrDefExt = question.defaultExtension;
+    // The dialog makes no test file of its own in the chosen folder: the
+    // program's write says what is wrong there.
     ofn.Flags = OFN_EXPLORER | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY |
-                OFN_NOCHANGEDIR | OFN_ENABLESIZING;
+                OFN_NOCHANGEDIR | OFN_ENABLESIZING | OFN_NOTESTFILECREATE;
     if (!dialogs->GetSaveFileNameW(&ofn)) {
         failed = dialogs->CommDlgExtendedError() != 0;
         return false;
