@@ -1,13 +1,29 @@
 #include "decoded_page.h"
 
 #include "ole_library.h"
-#include "plain_array.h"
 
 namespace {
 
-// One page in memory at most this large (4 bytes a pixel): an A2 page at
-// 600 DPI fits, and a 32-bit process keeps room for the rest.
-constexpr uint64_t kLargestDecodedPage = 512ull * 1024 * 1024;
+// One page with transparency in memory at most this large (4 bytes a
+// pixel, and one more for its alpha): an A3 page at 600 DPI fits.
+constexpr uint64_t kLargestDecodedPage = 384ull * 1024 * 1024;
+
+// Memory for a decoded page, taken from the process heap so that a page too
+// large for what is left is refused rather than ending the program.
+class CPageMemory {
+   public:
+    explicit CPageMemory(size_t size)
+        : m_pBytes(static_cast<uint8_t*>(::HeapAlloc(::GetProcessHeap(), 0, size))) {}
+    ~CPageMemory() {
+        if (m_pBytes != nullptr) ::HeapFree(::GetProcessHeap(), 0, m_pBytes);
+    }
+    CPageMemory(const CPageMemory&) = delete;
+    CPageMemory& operator=(const CPageMemory&) = delete;
+    uint8_t* Get() const { return m_pBytes; }
+
+   private:
+    uint8_t* m_pBytes;
+};
 
 // What the PNG encoder is given for each format a codec decodes to, where
 // that keeps every pixel; `alpha` formats are split into colour and
@@ -129,28 +145,30 @@ PageDecoding EncodeWithAlpha(IWICImagingFactory* factory, IWICBitmapSource* fram
     hr = frame->GetSize(&width, &height);
     if (FAILED(hr)) return PageDecoding::Failed;
     const uint64_t bytes = uint64_t{width} * height * 4;
-    if (bytes == 0 || bytes > kLargestDecodedPage) return PageDecoding::TooLarge;
+    if (bytes == 0 || bytes + bytes / 4 > kLargestDecodedPage) return PageDecoding::TooLarge;
     ComPtr<IWICBitmapSource> bgra;
     hr = InFormat(factory, frame, GUID_WICPixelFormat32bppBGRA, bgra);
     if (FAILED(hr)) return PageDecoding::Failed;
     const UINT stride = width * 4;
-    PlainArray<uint8_t> pixels(static_cast<size_t>(bytes), 0);
-    hr = bgra->CopyPixels(nullptr, stride, static_cast<UINT>(bytes), pixels.data());
+    const size_t count = static_cast<size_t>(width) * height;
+    const CPageMemory pixels(static_cast<size_t>(bytes));
+    const CPageMemory alphas(count);
+    if (pixels.Get() == nullptr || alphas.Get() == nullptr) return PageDecoding::TooLarge;
+    hr = bgra->CopyPixels(nullptr, stride, static_cast<UINT>(bytes), pixels.Get());
     if (FAILED(hr)) return PageDecoding::Failed;
     bgra.Reset();
 
     // BGR packed in place at the buffer's start (each pixel moves down),
     // alpha beside it.
-    const size_t count = static_cast<size_t>(width) * height;
-    PlainArray<uint8_t> alphas(count, 0);
     bool opaque = true;
-    uint8_t* const data = pixels.data();
+    uint8_t* const data = pixels.Get();
+    uint8_t* const alphaBytes = alphas.Get();
     for (size_t i = 0; i < count; ++i) {
         data[i * 3] = data[i * 4];
         data[i * 3 + 1] = data[i * 4 + 1];
         data[i * 3 + 2] = data[i * 4 + 2];
-        alphas[i] = data[i * 4 + 3];
-        opaque = opaque && alphas[i] == 0xFF;
+        alphaBytes[i] = data[i * 4 + 3];
+        opaque = opaque && alphaBytes[i] == 0xFF;
     }
     ComPtr<IWICBitmap> colourBitmap;
     hr =
@@ -162,7 +180,7 @@ PageDecoding EncodeWithAlpha(IWICImagingFactory* factory, IWICBitmapSource* fram
     if (colourDone != PageDecoding::Done || opaque) return colourDone;
     ComPtr<IWICBitmap> alphaBitmap;
     hr = factory->CreateBitmapFromMemory(width, height, GUID_WICPixelFormat8bppGray, width,
-                                         static_cast<UINT>(count), alphas.data(),
+                                         static_cast<UINT>(count), alphaBytes,
                                          alphaBitmap.Receive());
     if (FAILED(hr)) return PageDecoding::Failed;
     return EncodePng(factory, alphaBitmap.Get(), GUID_WICPixelFormat8bppGray, alpha, hr);
