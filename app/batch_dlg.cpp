@@ -17,8 +17,12 @@
 
 namespace {
 
+const wchar_t* Chars(const char16_t* text) {
+    return reinterpret_cast<const wchar_t*>(text);
+}
+
 const wchar_t* Chars(const Text16& text) {
-    return reinterpret_cast<const wchar_t*>(text.data());
+    return Chars(text.data());
 }
 
 // Column widths in dialog units: the list's own width shared out.
@@ -496,14 +500,13 @@ void CBatchDlg::OnMakePdf() {
     CString target;
     bool failed = false;
     if (!AskSaveFileName(m_hWnd, question, target, failed)) {
-        if (failed) AfxMessageBox(L"无法打开保存文件的对话框。", MB_OK | MB_ICONEXCLAMATION);
+        if (failed) AfxMessageBox(Chars(kSaveDialogFailedText), MB_OK | MB_ICONEXCLAMATION);
         return;
     }
     // The system asked before replacing, but a scan of the list is never
     // written over.
     if (IsListedPath(target)) {
-        AfxMessageBox(L"不能用PDF替换列表中的扫描文件，请换一个文件名。",
-                      MB_OK | MB_ICONEXCLAMATION);
+        AfxMessageBox(Chars(kPdfOverScanText), MB_OK | MB_ICONEXCLAMATION);
         return;
     }
     {

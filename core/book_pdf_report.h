@@ -61,6 +61,11 @@ Text16 PdfSummaryLine(const PdfResult& result);
 Text16 PdfProgressText(size_t done, size_t total);
 // A row left out, with the reason the embedding gave: "未放入PDF：无法读取".
 Text16 PdfLeftOutCell(std::u16string_view reason);
+// What the window says when the save dialog cannot be shown, and when the
+// name chosen is one of the listed scans (which a PDF never replaces).
+inline constexpr char16_t kSaveDialogFailedText[] = u"无法打开保存文件的对话框。";
+inline constexpr char16_t kPdfOverScanText[] = u"不能用PDF替换列表中的扫描文件，请换一个文件名。";
+
 // A size as the summary gives it: megabytes with one decimal, "0.1 MB" at
 // the least for a file that is not empty.
 Text16 MegabytesText(uint64_t bytes);

@@ -237,7 +237,8 @@ TEST(BatchPdf, AnExistingFileIsReplacedOnlyAfterTheSystemsQuestion) {
                        PostKey(List(dlg), VK_ESCAPE);
                    }});
     ASSERT_EQ(answer.seen.size(), 3u) << "two questions and the refusal";
-    EXPECT_EQ(Utf8(answer.seen[1].text), Utf8(L"不能用PDF替换列表中的扫描文件，请换一个文件名。"));
+    EXPECT_EQ(Utf8(answer.seen[1].text), Utf8(L"不能用PDF替换列表中的扫描文件，请换一个文件名。"))
+        << "the refusal";
     EXPECT_EQ(book.Scans(), scans);
     EXPECT_EQ(PdfFile(book.pdf).PageObjects(), kGoodPages);
 }
