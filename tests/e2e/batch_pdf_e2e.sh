@@ -38,7 +38,7 @@ trap cleanup EXIT
 # The book: every page 800 pixels high and of its own width, so that the
 # page sizes show the order. The camera page is stored 800 × 600 and turned
 # by its EXIF orientation; the two-page TIFF gives two pages.
-book="$work/book"
+book="$work/书 (1)"  # the title, whatever its characters
 mkdir -p "$book"
 (
   cd "$book" || exit 1
@@ -95,7 +95,7 @@ check "qpdf finds no error or warning" "" "$(qpdf --check "$pdf" 2>&1 |
     -e '^No syntax or stream encoding errors found' -e '^errors that qpdf cannot detect')"
 check "page sizes follow from the DPI, in the list's order" "$expected_sizes" \
   "$(pdfinfo -f 1 -l 12 "$pdf" | awk '/^Page +[0-9]+ size:/ { printf "%.2f x %.2f\n", $4, $6 }')"
-check "title" "book" "$(pdfinfo "$pdf" | sed -n 's/^Title: *//p')"
+check "title: the folder's name" "书 (1)" "$(pdfinfo "$pdf" | sed -n 's/^Title: *//p')"
 check "producer" "Tarvex" "$(pdfinfo "$pdf" | sed -n 's/^Producer: *\([A-Za-z]*\).*/\1/p')"
 # page num type width height color comp bpc enc interp object ID x-ppi y-ppi ...
 images=$(pdfimages -list "$pdf" | awk 'NR > 2 && $3 == "image"')
@@ -115,7 +115,7 @@ for page in 1:01-grey.jpg 2:02-rgb.jpg 3:03-cmyk.jpg 10:09-camera.jpg; do
 done
 check "no scan changed, no file left or lost in the folder" "" \
   "$(diff -r "$originals" "$book")"
-check "nothing else beside the PDF (no temporary file)" "book book-e2e.pdf originals" \
+check "nothing else beside the PDF (no temporary file)" "book-e2e.pdf originals 书 (1)" \
   "$(ls -A "$work" | grep -v -e '^[ab]\.png$' -e '^source\.log$' -e '^page' | xargs)"
 
 echo "batch PDF e2e: $passed passed, $failed failed"
