@@ -2,8 +2,6 @@
 
 #include <windows.h>
 
-#include <cstring>
-
 #include "block_cache_source.h"
 #include "decoded_page.h"
 #include "file_byte_source.h"
@@ -37,22 +35,8 @@ PdfLeftOut LeftOutFor(PageDecoding decoding) {
 }  // namespace
 
 bool CPdfFileSink::Write(const uint8_t* data, size_t length) {
-    if (m_nError != 0) return false;
-    while (length > 0) {
-        const DWORD chunk = length > 0x10000000u ? 0x10000000u : static_cast<DWORD>(length);
-        DWORD written = 0;
-        if (!::WriteFile(m_hFile, data, chunk, &written, nullptr)) {
-            m_nError = ::GetLastError();
-            return false;
-        }
-        if (written == 0) {
-            m_nError = ERROR_WRITE_FAULT;
-            return false;
-        }
-        data += written;
-        length -= written;
-    }
-    return true;
+    if (m_nError == 0) m_nError = WriteAll(m_hFile, nullptr, data, length);
+    return m_nError == 0;
 }
 
 CBookPdfWriter::CBookPdfWriter(const CString& target, const Text16& title, uint32_t dpi)

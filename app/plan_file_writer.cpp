@@ -31,25 +31,6 @@ OVERLAPPED At(uint64_t offset) {
     return at;
 }
 
-// Writes all `length` bytes at `offset`, or at the file pointer when
-// `offset` is null; 0 or the error.
-DWORD WriteAll(HANDLE file, const uint64_t* offset, const uint8_t* bytes, size_t length) {
-    uint64_t position = offset != nullptr ? *offset : 0;
-    while (length > 0) {
-        const DWORD chunk = length > 0x10000000u ? 0x10000000u : static_cast<DWORD>(length);
-        OVERLAPPED at = At(position);
-        DWORD written = 0;
-        if (!::WriteFile(file, bytes, chunk, &written, offset != nullptr ? &at : nullptr)) {
-            return ::GetLastError();
-        }
-        if (written == 0) return ERROR_WRITE_FAULT;
-        bytes += written;
-        position += written;
-        length -= written;
-    }
-    return 0;
-}
-
 // ---------------------------------------------------------------- in place
 
 // Each change's bytes from the plan's pool; 0 or the error.
@@ -243,6 +224,23 @@ WriteOutcome Grow(const CString& path, CFileHandle& file, ByteSource& source, co
 }
 
 }  // namespace
+
+DWORD WriteAll(HANDLE file, const uint64_t* offset, const uint8_t* bytes, size_t length) {
+    uint64_t position = offset != nullptr ? *offset : 0;
+    while (length > 0) {
+        const DWORD chunk = length > 0x10000000u ? 0x10000000u : static_cast<DWORD>(length);
+        OVERLAPPED at = At(position);
+        DWORD written = 0;
+        if (!::WriteFile(file, bytes, chunk, &written, offset != nullptr ? &at : nullptr)) {
+            return ::GetLastError();
+        }
+        if (written == 0) return ERROR_WRITE_FAULT;
+        bytes += written;
+        position += written;
+        length -= written;
+    }
+    return 0;
+}
 
 WriteOutcome CreateTemporaryFile(const CString& path, CString& temporary, CFileHandle& file) {
     for (uint32_t attempt = 0; attempt < TEMPORARY_WRITE_ATTEMPTS; ++attempt) {

@@ -29,6 +29,10 @@ class CWrittenFileCheck {
     ~CWrittenFileCheck() = default;
 };
 
+// Writes all `length` bytes at `offset`, or at the file pointer when
+// `offset` is null; 0 or the error.
+DWORD WriteAll(HANDLE file, const uint64_t* offset, const uint8_t* bytes, size_t length);
+
 // Makes a new hidden file beside `path` under a name no other file has
 // (TemporaryWritePath's), open for writing: it never replaces anything.
 // `temporary` gets its name. A hidden leftover of an earlier write that
