@@ -7,6 +7,7 @@
 
 #include "batch_files.h"
 #include "clipboard.h"
+#include "common_dialogs.h"
 #include "item_order.h"
 #include "ole_library.h"
 #include "resource.h"
@@ -16,8 +17,12 @@
 
 namespace {
 
+const wchar_t* Chars(const char16_t* text) {
+    return reinterpret_cast<const wchar_t*>(text);
+}
+
 const wchar_t* Chars(const Text16& text) {
-    return reinterpret_cast<const wchar_t*>(text.data());
+    return Chars(text.data());
 }
 
 // Column widths in dialog units: the list's own width shared out.
@@ -56,6 +61,7 @@ BEGIN_MESSAGE_MAP(CBatchDlg, CDialog)
     ON_NOTIFY(NM_DBLCLK, IDC_BATCH_LIST, &CBatchDlg::OnListDblClk)
     ON_CONTROL(EN_CHANGE, IDC_BATCH_DPI, &CBatchDlg::OnDpiChange)
     ON_BN_CLICKED(IDC_BATCH_WRITE, &CBatchDlg::OnWrite)
+    ON_BN_CLICKED(IDC_BATCH_PDF, &CBatchDlg::OnMakePdf)
 END_MESSAGE_MAP()
 // clang-format on
 
@@ -82,7 +88,8 @@ BOOL CBatchDlg::OnInitDialog() {
     m_layout.Begin(m_hWnd);
     m_layout.Add(IDC_BATCH_SUMMARY, CDialogLayout::kGrowX);
     m_layout.Add(IDC_BATCH_LIST, CDialogLayout::kGrowX | CDialogLayout::kGrowY);
-    for (int id : {IDC_BATCH_DPI_LABEL, IDC_BATCH_DPI, IDC_BATCH_DPI_UNIT, IDC_BATCH_WRITE}) {
+    for (int id :
+         {IDC_BATCH_DPI_LABEL, IDC_BATCH_DPI, IDC_BATCH_DPI_UNIT, IDC_BATCH_WRITE, IDC_BATCH_PDF}) {
         m_layout.Add(id, CDialogLayout::kMoveY);
     }
     m_layout.Add(IDC_BATCH_PROGRESS, CDialogLayout::kMoveY | CDialogLayout::kGrowX);
@@ -103,8 +110,8 @@ BOOL CBatchDlg::OnInitDialog() {
 }
 
 void CBatchDlg::OnFilesDropped(const CPathList& paths, DropDelivery) {
-    // The rows being written stay as they are.
-    if (IsWorkerRunning() && m_job == Job::Write) {
+    // The rows being written or put into a PDF stay as they are.
+    if (IsWorkerRunning() && m_job != Job::Read) {
         ::MessageBeep(MB_ICONWARNING);
         return;
     }
@@ -164,8 +171,13 @@ void CBatchDlg::RunJob(const CWorkerThread& thread) {
             case Step::Kind::List: ListDrops(thread); break;
             case Step::Kind::Read: ReadRow(step.index); break;
             case Step::Kind::Write: WriteRow(step.index); break;
+            case Step::Kind::PdfPage: PutRowInPdf(step.index); break;
+            case Step::Kind::PdfEnd: EndPdf(); break;
         }
     }
+    // A PDF that was not completed (stopped, closed) leaves no file behind;
+    // the window reads its outcome after this thread has ended.
+    if (m_job == Job::Pdf && m_pdfWriter) m_pdfWriter->Abandon();
     // What comes after the last look waits for the window's timer, which
     // starts the worker again for a drop that came too late for this run.
     OnWorkerStep();
@@ -177,6 +189,12 @@ bool CBatchDlg::PeekStep(Step& step) const {
     if (m_job == Job::Write) {
         step = Step{Step::Kind::Write, m_nNextToWrite};
         return m_nNextToWrite < m_writeTargets.size();
+    }
+    if (m_job == Job::Pdf) {
+        if (m_bPdfFailed || m_nNextPdfRow > m_pdfRows.size()) return false;
+        step = Step{m_nNextPdfRow < m_pdfRows.size() ? Step::Kind::PdfPage : Step::Kind::PdfEnd,
+                    m_nNextPdfRow};
+        return true;
     }
     if (!m_pendingDrops.IsEmpty()) {
         step = Step{Step::Kind::List, 0};
@@ -247,7 +265,7 @@ void CBatchDlg::ReadRow(size_t row) {
     }
     const ScanOutcome outcome = ReadScanFile(path);
     CSingleLock lock(m_lock);
-    m_finished.push_back(FinishedRow{row, outcome, WriteOutcome{}});
+    m_finished.push_back(FinishedRow{row, outcome, WriteOutcome{}, kNoReason});
     ++m_nNextToRead;
 }
 
@@ -261,8 +279,39 @@ void CBatchDlg::WriteRow(size_t target) {
     }
     const WriteOutcome outcome = WriteScanFile(path, file.width, file.height, m_nWriteDpi);
     CSingleLock lock(m_lock);
-    m_finished.push_back(FinishedRow{file.row, ScanOutcome{}, outcome});
+    m_finished.push_back(FinishedRow{file.row, ScanOutcome{}, outcome, kNoReason});
     ++m_nNextToWrite;
+}
+
+void CBatchDlg::PutRowInPdf(size_t page) {
+    size_t row = 0;
+    CString path;
+    {
+        CSingleLock lock(m_lock);
+        row = m_pdfRows[page];
+        path = CString(m_paths[row], static_cast<int>(m_paths.LengthOf(row)));
+    }
+    Text16 reason;
+    const CBookPdfWriter::Added added = m_pdfWriter->AddScan(path, reason);
+    CSingleLock lock(m_lock);
+    size_t reasonIndex = kNoReason;
+    if (added == CBookPdfWriter::Added::LeftOut) {
+        reasonIndex = m_pdfReasonsFinished.GetCount();
+        m_pdfReasonsFinished.Add(FromUtf16(reason));
+    }
+    // A failure of the PDF itself ends the job; the row is not counted done.
+    if (added == CBookPdfWriter::Added::Failed) {
+        m_bPdfFailed = true;
+        return;
+    }
+    m_finished.push_back(FinishedRow{row, ScanOutcome{}, WriteOutcome{}, reasonIndex});
+    ++m_nNextPdfRow;
+}
+
+void CBatchDlg::EndPdf() {
+    m_pdfWriter->Finish();
+    CSingleLock lock(m_lock);
+    ++m_nNextPdfRow;
 }
 
 bool CBatchDlg::TakeFinished(bool& rowsAdded) {
@@ -274,17 +323,30 @@ bool CBatchDlg::TakeFinished(bool& rowsAdded) {
         m_outcomes.push_back(ScanOutcome{});
         m_read.push_back(false);
         m_writes.push_back(RowWrite{});
+        m_pdfReasonOf.push_back(kNoReason);
         m_order.push_back(row);
     }
     rowsAdded = m_names.GetCount() != known;
-    // A new reading: the last write's outcome stays in its rows only.
-    if (rowsAdded) m_nWriteTargets = 0;
+    // A new reading: the last write's or PDF's outcome stays in its rows only.
+    if (rowsAdded) {
+        m_nWriteTargets = 0;
+        m_nPdfTargets = 0;
+    }
     m_nUnlisted = m_nListedUnlisted;
     for (const FinishedRow& done : m_finished) {
         if (m_job == Job::Read) {
             m_outcomes[done.row] = done.read;
             if (!m_read[done.row]) ++m_nRead;
             m_read[done.row] = true;
+            continue;
+        }
+        if (m_job == Job::Pdf) {
+            ++m_nPdfDone;
+            if (done.pdfReason != kNoReason) {
+                m_pdfReasonOf[done.row] = m_pdfReasons.GetCount();
+                m_pdfReasons.Add(m_pdfReasonsFinished[done.pdfReason],
+                                 m_pdfReasonsFinished.LengthOf(done.pdfReason));
+            }
             continue;
         }
         m_writes[done.row] = RowWrite{done.write, m_nWriteDpi};
@@ -330,6 +392,10 @@ void CBatchDlg::TakeWork(bool ended) {
         return;
     }
     const Job finished = m_job;
+    if (finished == Job::Pdf) {
+        m_pdfResult = m_pdfWriter->Result();
+        m_pdfWriter.reset();
+    }
     bool dropsWaiting = false;
     {
         CSingleLock lock(m_lock);
@@ -349,12 +415,12 @@ void CBatchDlg::TakeWork(bool ended) {
         SetDlgItemText(IDC_BATCH_DPI, Chars(DpiFieldStart(m_check->medianDpi)));
         m_bFillingDpi = false;
     }
-    UpdateWriteButton();
+    UpdateWriteButtons();
 }
 
 void CBatchDlg::ShowWorkingState() {
     SetDlgItemText(IDCANCEL, IsWorkerRunning() ? L"停止" : L"关闭");
-    UpdateWriteButton();
+    UpdateWriteButtons();
 }
 
 PlainArray<size_t> CBatchDlg::RowsToActOn() const {
@@ -373,15 +439,16 @@ size_t CBatchDlg::WritableRows() const {
     return count;
 }
 
-void CBatchDlg::UpdateWriteButton() {
+void CBatchDlg::UpdateWriteButtons() {
     const CString dpi = m_editDpi.GetWindowText();
-    GetDlgItem(IDC_BATCH_WRITE)
-        ->EnableWindow(WriteEnabled(!IsWorkerRunning(), AsUtf16(dpi), WritableRows()));
+    const BOOL enabled = WriteEnabled(!IsWorkerRunning(), AsUtf16(dpi), WritableRows());
+    GetDlgItem(IDC_BATCH_WRITE)->EnableWindow(enabled);
+    GetDlgItem(IDC_BATCH_PDF)->EnableWindow(enabled);
 }
 
 void CBatchDlg::OnDpiChange() {
     if (!m_bFillingDpi) m_bDpiTyped = true;
-    UpdateWriteButton();
+    UpdateWriteButtons();
 }
 
 void CBatchDlg::OnWrite() {
@@ -412,7 +479,69 @@ void CBatchDlg::OnWrite() {
     StartJob(Job::Write);
     if (!IsWorkerRunning()) return;
     m_nWriteTargets = targets.size();
+    m_nPdfTargets = 0;
+    ForgetPdfReasons();
     Refresh(false);
+}
+
+void CBatchDlg::OnMakePdf() {
+    const std::optional<uint32_t> dpi = WritableDpi(AsUtf16(m_editDpi.GetWindowText()));
+    if (IsWorkerRunning() || !dpi) return;
+    const PlainArray<size_t> rows = RowsToActOn();
+    if (rows.empty()) return;
+    CString firstPage;
+    {
+        CSingleLock lock(m_lock);
+        firstPage = CString(m_paths[rows[0]], static_cast<int>(m_paths.LengthOf(rows[0])));
+    }
+    const PdfPlace place = DefaultPdfPlace(AsUtf16(firstPage));
+    const SaveFileQuestion question{L"PDF 文件 (*.pdf)\0*.pdf\0", L"pdf", FromUtf16(place.folder),
+                                    FromUtf16(place.name)};
+    CString target;
+    bool failed = false;
+    if (!AskSaveFileName(m_hWnd, question, target, failed)) {
+        if (failed) AfxMessageBox(Chars(kSaveDialogFailedText), MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    // The system asked before replacing, but a scan of the list is never
+    // written over.
+    if (IsListedPath(target)) {
+        AfxMessageBox(Chars(kPdfOverScanText), MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    {
+        CSingleLock lock(m_lock);
+        m_pdfRows = rows;
+        m_nNextPdfRow = 0;
+        m_bPdfFailed = false;
+        m_pdfReasonsFinished.RemoveAll();
+    }
+    m_pdfWriter.reset(new CBookPdfWriter(target, place.title, *dpi));
+    StartJob(Job::Pdf);
+    if (!IsWorkerRunning()) {
+        m_pdfWriter.reset();
+        return;
+    }
+    m_nPdfTargets = rows.size();
+    m_nPdfDone = 0;
+    m_nWriteTargets = 0;
+    ForgetPdfReasons();
+    Refresh(false);
+}
+
+bool CBatchDlg::IsListedPath(const CString& path) {
+    CPathList wanted;
+    wanted.Add(path);
+    CSingleLock lock(m_lock);
+    for (size_t row = 0; row < m_paths.GetCount(); ++row) {
+        if (ComparePaths(m_paths, row, wanted, 0) == 0) return true;
+    }
+    return false;
+}
+
+void CBatchDlg::ForgetPdfReasons() {
+    m_pdfReasons.RemoveAll();
+    for (size_t& reason : m_pdfReasonOf) reason = kNoReason;
 }
 
 const PageCheck* CBatchDlg::CheckOf(size_t row) const {
@@ -442,13 +571,15 @@ void CBatchDlg::Refresh(bool rowsAdded) {
     m_check.emplace(CheckBatch(readPages.data(), readPages.size(), m_basis));
 
     const bool working = IsWorkerRunning();
-    const bool writing = working && m_job == Job::Write;
-    // Once a write has ended, its outcome heads the summary.
+    // Writing or making a PDF: the rows change without rows coming.
+    const bool writing = working && m_job != Job::Read;
+    // Once a write or a PDF has ended, its outcome heads the summary.
     const size_t written = m_nWritten + m_nNotWritten;
     const size_t toWrite = m_nWriteTargets;
-    Text16 summary = toWrite == 0 || writing
-                         ? BasisLine(m_basis)
-                         : WriteSummaryLine(m_nWritten, m_nNotWritten, toWrite - written);
+    Text16 summary = writing        ? BasisLine(m_basis)
+                     : toWrite != 0 ? WriteSummaryLine(m_nWritten, m_nNotWritten, toWrite - written)
+                     : m_nPdfTargets != 0 ? PdfSummaryLine(m_pdfResult)
+                                          : BasisLine(m_basis);
     summary.append(u"\r\n");
     summary.append(SummaryLine(*m_check, m_nUnlisted, working ? 0 : m_outcomes.size() - m_nRead));
     // Setting a text redraws its control even when nothing changed.
@@ -456,11 +587,15 @@ void CBatchDlg::Refresh(bool rowsAdded) {
         SetDlgItemText(IDC_BATCH_SUMMARY, Chars(summary));
         m_shownSummary = summary;
     }
-    // The worker's last run shows its progress: a write's until files come.
+    // The worker's last run shows its progress: a write's or a PDF's until
+    // files come.
     const bool wrote = toWrite != 0;
-    const size_t done = wrote ? written : m_nRead;
-    const size_t total = wrote ? toWrite : m_outcomes.size();
-    const Text16 progress = wrote ? WriteProgressText(done, total) : ProgressText(done, total);
+    const bool madePdf = m_nPdfTargets != 0;
+    const size_t done = wrote ? written : madePdf ? m_nPdfDone : m_nRead;
+    const size_t total = wrote ? toWrite : madePdf ? m_nPdfTargets : m_outcomes.size();
+    const Text16 progress = wrote     ? WriteProgressText(done, total)
+                            : madePdf ? PdfProgressText(done, total)
+                                      : ProgressText(done, total);
     if (progress != m_shownProgress) {
         SetDlgItemText(IDC_BATCH_READ_COUNT, Chars(progress));
         m_progress.SetRange32(0, static_cast<int>(total));
@@ -495,6 +630,12 @@ void CBatchDlg::Refresh(bool rowsAdded) {
 
 Text16 CBatchDlg::CellText(size_t row, BatchColumn column) const {
     if (column == BatchColumn::File) return Text16(reinterpret_cast<const char16_t*>(m_names[row]));
+    if (column == BatchColumn::Status && m_pdfReasonOf[row] != kNoReason) {
+        const size_t reason = m_pdfReasonOf[row];
+        return PdfLeftOutCell(
+            std::u16string_view(reinterpret_cast<const char16_t*>(m_pdfReasons[reason]),
+                                m_pdfReasons.LengthOf(reason)));
+    }
     const PageCheck* check = CheckOf(row);
     if (check == nullptr) return IsWorkerRunning() ? Text16() : UnreadCell(column);
     switch (column) {

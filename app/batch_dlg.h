@@ -2,7 +2,8 @@
 // The batch window: every file of a drop of several files or of folders,
 // read one header each on a worker thread and checked against row 2's size
 // as it was at the drop. On the user's word, the same thread then writes one
-// DPI into the resolution records of the listed files.
+// DPI into the resolution records of the listed files, or makes one PDF of
+// them at that DPI.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -10,6 +11,8 @@
 
 #include "batch_check.h"
 #include "batch_files.h"
+#include "book_pdf_report.h"
+#include "book_pdf_writer.h"
 #include "critical_section.h"
 #include "dialog_layout.h"
 #include "file_drop_target.h"
@@ -56,15 +59,17 @@ class CBatchDlg : public CDialog, public CFileDropSink {
     void OnListDblClk(NMHDR* header, LRESULT* result);
     void OnDpiChange();
     void OnWrite();
+    void OnMakePdf();
 
     CListCtrl m_list;
     CProgressCtrl m_progress;
     CMyEdit m_editDpi;
     CFileDropTarget m_fileDrop{*this};
 
-    // Called on the worker before each file it lists, reads or writes, and
-    // before it ends: where a test holds the work at a point of its own
-    // choosing. A stop is seen only after it returns.
+    // Called on the worker before each file it lists, reads, writes or puts
+    // into a PDF, before it completes a PDF, and before it ends: where a test
+    // holds the work at a point of its own choosing. A stop is seen only
+    // after it returns.
     virtual void OnWorkerStep() {}
 
     DECLARE_MESSAGE_MAP()
@@ -72,19 +77,22 @@ class CBatchDlg : public CDialog, public CFileDropSink {
    private:
     // What the worker does, one row at a time; the window takes what it
     // finished on its timer, through one path.
-    enum class Job { Read, Write };
-    // One piece of a job: the files dropped to list, or a row to read or
-    // to write.
+    enum class Job { Read, Write, Pdf };
+    // One piece of a job: the files dropped to list, a row to read, to
+    // write or to put into the PDF, or the PDF to complete.
     struct Step {
-        enum class Kind { List, Read, Write } kind;
-        size_t index;  // the row read, or the write target
+        enum class Kind { List, Read, Write, PdfPage, PdfEnd } kind;
+        size_t index;  // the row read, the write target or the PDF's page
     };
     // One row the worker has finished, waiting for the window.
     struct FinishedRow {
         size_t row;
         ScanOutcome read;    // a reading's
         WriteOutcome write;  // a writing's
+        // A PDF's row left out: its reason's place in m_pdfReasonsFinished.
+        size_t pdfReason;
     };
+    static constexpr size_t kNoReason = static_cast<size_t>(-1);
     // One file to write: its row and the pixels the list shows for it.
     struct WriteTarget {
         size_t row;
@@ -112,13 +120,21 @@ class CBatchDlg : public CDialog, public CFileDropSink {
     void ListDrops(const CWorkerThread& thread);
     void ReadRow(size_t row);
     void WriteRow(size_t target);
+    void PutRowInPdf(size_t page);
+    void EndPdf();
+    // A new write or PDF: the rows no longer show why the last PDF left
+    // them out.
+    void ForgetPdfReasons();
+    // True when `path` names one of the listed files.
+    bool IsListedPath(const CString& path);
     // Takes the rows the worker listed and finished; true when anything came.
     bool TakeFinished(bool& rowsAdded);
     // The rows a command acts on: the selected ones, else every row, in the
     // order the list shows them.
     PlainArray<size_t> RowsToActOn() const;
     size_t WritableRows() const;
-    void UpdateWriteButton();
+    // 写入 and 生成PDF… take clicks under the same conditions.
+    void UpdateWriteButtons();
     // Checks the list again and shows the result.
     void Refresh(bool rowsAdded);
     void SortRows();
@@ -145,6 +161,14 @@ class CBatchDlg : public CDialog, public CFileDropSink {
     PlainArray<WriteTarget> m_writeTargets;
     size_t m_nNextToWrite = 0;
     uint32_t m_nWriteDpi = 0;
+    // The rows going into the PDF, in the list's order; the worker alone
+    // uses the writer while the job runs, and the window takes its result
+    // once the worker has ended.
+    PlainArray<size_t> m_pdfRows;
+    size_t m_nNextPdfRow = 0;
+    bool m_bPdfFailed = false;  // the file itself failed: no more pages
+    std::unique_ptr<CBookPdfWriter> m_pdfWriter;
+    CPathList m_pdfReasonsFinished;
     PlainArray<FinishedRow> m_finished;
     // The worker's own.
     CListedExtensions m_listedExtensions;
@@ -157,6 +181,13 @@ class CBatchDlg : public CDialog, public CFileDropSink {
     size_t m_nWritten = 0;  // of the last write's files
     size_t m_nNotWritten = 0;
     size_t m_nWriteTargets = 0;  // of the last write; 0 once rows come
+    // Of the last PDF: rows to put in (0 once rows come), rows done, the
+    // outcome once it ended, and each row's reason for being left out.
+    size_t m_nPdfTargets = 0;
+    size_t m_nPdfDone = 0;
+    PdfResult m_pdfResult;
+    CPathList m_pdfReasons;
+    PlainArray<size_t> m_pdfReasonOf;  // kNoReason, or a place in m_pdfReasons
     // The DPI field is filled when reading ends, until the user types in it.
     bool m_bDpiTyped = false;
     bool m_bFillingDpi = false;

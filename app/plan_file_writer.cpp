@@ -31,25 +31,6 @@ OVERLAPPED At(uint64_t offset) {
     return at;
 }
 
-// Writes all `length` bytes at `offset`, or at the file pointer when
-// `offset` is null; 0 or the error.
-DWORD WriteAll(HANDLE file, const uint64_t* offset, const uint8_t* bytes, size_t length) {
-    uint64_t position = offset != nullptr ? *offset : 0;
-    while (length > 0) {
-        const DWORD chunk = length > 0x10000000u ? 0x10000000u : static_cast<DWORD>(length);
-        OVERLAPPED at = At(position);
-        DWORD written = 0;
-        if (!::WriteFile(file, bytes, chunk, &written, offset != nullptr ? &at : nullptr)) {
-            return ::GetLastError();
-        }
-        if (written == 0) return ERROR_WRITE_FAULT;
-        bytes += written;
-        position += written;
-        length -= written;
-    }
-    return 0;
-}
-
 // ---------------------------------------------------------------- in place
 
 // Each change's bytes from the plan's pool; 0 or the error.
@@ -173,35 +154,16 @@ void CarryAccessOver(const CString& from, const CString& to) {
 // write makes (its mark taken off, killed before its rename). Anyone else's
 // file stays. (One that another write still has open stays too: it cannot
 // be deleted.)
-void RemoveLeftover(const CString& temporary, uint64_t grownSize) {
+void RemoveLeftover(const CString& temporary, uint64_t finishedSize) {
     WIN32_FILE_ATTRIBUTE_DATA data{};
     if (!::GetFileAttributesExW(temporary, GetFileExInfoStandard, &data)) return;
     const DWORD attributes = data.dwFileAttributes;
     if (attributes & FILE_ATTRIBUTE_DIRECTORY) return;
     const uint64_t size = uint64_t{data.nFileSizeHigh} << 32 | data.nFileSizeLow;
     const bool plain = !(attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_SYSTEM));
-    if ((attributes & FILE_ATTRIBUTE_HIDDEN) || (plain && (size == 0 || size == grownSize))) {
+    if ((attributes & FILE_ATTRIBUTE_HIDDEN) || (plain && (size == 0 || size == finishedSize))) {
         ::DeleteFileW(temporary);
     }
-}
-
-// Makes a new hidden file beside `path` under a name no other file has:
-// it never replaces anything. `temporary` gets its name; `grownSize`, the
-// length it will have, tells a leftover of ours.
-WriteOutcome CreateTemporaryFile(const CString& path, uint64_t grownSize, CString& temporary,
-                                 CFileHandle& file) {
-    for (uint32_t attempt = 0; attempt < TEMPORARY_WRITE_ATTEMPTS; ++attempt) {
-        // The plain path's name, given the long form only when it is long
-        // itself: the original's path may be short enough and this one not.
-        temporary = LongPath(FromUtf16(TemporaryWritePath(AsUtf16(path), attempt)));
-        RemoveLeftover(temporary, grownSize);
-        file = CFileHandle(::CreateFileW(temporary, GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                         FILE_ATTRIBUTE_HIDDEN, nullptr));
-        if (file.IsOpen()) return WriteOutcome{};
-        const DWORD error = ::GetLastError();
-        if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) return FailedWith(error);
-    }
-    return FailedWith(ERROR_FILE_EXISTS);
 }
 
 WriteOutcome Grow(const CString& path, CFileHandle& file, ByteSource& source, const WritePlan& plan,
@@ -226,7 +188,7 @@ WriteOutcome Grow(const CString& path, CFileHandle& file, ByteSource& source, co
     CString temporary;
     CFileHandle grown;
     const WriteOutcome created =
-        CreateTemporaryFile(path, PlannedSize(plan, source.Size()), temporary, grown);
+        CreateTemporaryFile(path, temporary, grown, PlannedSize(plan, source.Size()));
     if (created.reason != WriteReason::Written) return created;
 
     DWORD error = WriteGrownFile(source, plan, grown.Get());
@@ -263,6 +225,39 @@ WriteOutcome Grow(const CString& path, CFileHandle& file, ByteSource& source, co
 }
 
 }  // namespace
+
+DWORD WriteAll(HANDLE file, const uint64_t* offset, const uint8_t* bytes, size_t length) {
+    uint64_t position = offset != nullptr ? *offset : 0;
+    while (length > 0) {
+        const DWORD chunk = length > 0x10000000u ? 0x10000000u : static_cast<DWORD>(length);
+        OVERLAPPED at = At(position);
+        DWORD written = 0;
+        if (!::WriteFile(file, bytes, chunk, &written, offset != nullptr ? &at : nullptr)) {
+            return ::GetLastError();
+        }
+        if (written == 0) return ERROR_WRITE_FAULT;
+        bytes += written;
+        position += written;
+        length -= written;
+    }
+    return 0;
+}
+
+WriteOutcome CreateTemporaryFile(const CString& path, CString& temporary, CFileHandle& file,
+                                 uint64_t finishedSize) {
+    for (uint32_t attempt = 0; attempt < TEMPORARY_WRITE_ATTEMPTS; ++attempt) {
+        // The plain path's name, given the long form only when it is long
+        // itself: the original's path may be short enough and this one not.
+        temporary = LongPath(FromUtf16(TemporaryWritePath(AsUtf16(path), attempt)));
+        RemoveLeftover(temporary, finishedSize);
+        file = CFileHandle(::CreateFileW(temporary, GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                         FILE_ATTRIBUTE_HIDDEN, nullptr));
+        if (file.IsOpen()) return WriteOutcome{};
+        const DWORD error = ::GetLastError();
+        if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) return FailedWith(error);
+    }
+    return FailedWith(ERROR_FILE_EXISTS);
+}
 
 WriteOutcome OpenForWriting(const CString& path, CFileHandle& file) {
     const CString name = LongPath(path);

@@ -29,6 +29,18 @@ class CWrittenFileCheck {
     ~CWrittenFileCheck() = default;
 };
 
+// Writes all `length` bytes at `offset`, or at the file pointer when
+// `offset` is null; 0 or the error.
+DWORD WriteAll(HANDLE file, const uint64_t* offset, const uint8_t* bytes, size_t length);
+
+// Makes a new hidden file beside `path` under a name no other file has
+// (TemporaryWritePath's), open for writing: it never replaces anything.
+// `temporary` gets its name. A leftover of an earlier write that ended at
+// the wrong moment is taken up: hidden, empty, or `finishedSize` bytes long
+// (the length the new file will have, where it is known beforehand).
+WriteOutcome CreateTemporaryFile(const CString& path, CString& temporary, CFileHandle& file,
+                                 uint64_t finishedSize = UINT64_MAX);
+
 // Opens `path` for reading and writing while nobody else may write it. A
 // read-only file is refused (its attribute is left alone). On success the
 // outcome says Written and `file` is open.

@@ -4,7 +4,8 @@
 # runs, peak working set, CPU used while idle, and what takes the room in the
 # executables; a single scan's drop; and a folder of 1000 pages dropped on
 # the batch window beside ImageMagick's identify -ping over the same files.
-# Writing a DPI beside exiftool: bench/write-bench.sh, run at the end.
+# Writing a DPI beside exiftool (bench/write-bench.sh) and a book's PDF
+# beside img2pdf (bench/pdf-bench.sh), run at the end.
 # A measurement, not a test: it prints figures and exits 0.
 #   bench/run-bench.sh [RUNS]           (default 20)
 #   bench/run-bench.sh --batch [ROUNDS] only the folder drop (default 3 rounds)
@@ -211,5 +212,7 @@ rm -rf "$drops"
 
 batch_bench
 
-# Writing 300 DPI into 200 pages of about 5 MB beside exiftool (its own script).
+# Writing 300 DPI into 200 pages of about 5 MB beside exiftool, and 1000
+# pages into one PDF beside img2pdf (their own scripts).
 $only_batch || bench/write-bench.sh
+$only_batch || bench/pdf-bench.sh

@@ -32,8 +32,8 @@
 #include <vector>
 
 #include "batch_dlg.h"
+#include "bench_dialogs.h"
 #include "block_cache_source.h"
-#include "calculator_dlg.h"
 #include "com_ptr.h"
 #include "file_byte_source.h"
 #include "ole_library.h"
@@ -51,53 +51,17 @@ constexpr UINT kPollMs = 5;
 
 std::wstring g_folder;
 std::wstring g_dpi;
-CCalculatorDlg* g_dialog = nullptr;
 LARGE_INTEGER g_clicked{};
 LARGE_INTEGER g_answered{};
 enum class Step { Reading, Asked, Writing };
 Step g_step = Step::Reading;
 
-LARGE_INTEGER Now() {
-    LARGE_INTEGER now;
-    QueryPerformanceCounter(&now);
-    return now;
-}
-
-double MillisecondsSince(LARGE_INTEGER from) {
-    LARGE_INTEGER frequency;
-    QueryPerformanceFrequency(&frequency);
-    return static_cast<double>(Now().QuadPart - from.QuadPart) * 1000.0 /
-           static_cast<double>(frequency.QuadPart);
-}
-
-std::wstring Text(HWND window) {
-    wchar_t text[1024] = {};
-    GetWindowTextW(window, text, 1024);
-    return text;
-}
-
-struct Search {
-    bool batch;
-    HWND found;
-};
-
 // The batch window (it has the list) or the question (a dialog without it).
-BOOL CALLBACK FindWindowOfThread(HWND window, LPARAM param) {
-    auto* search = reinterpret_cast<Search*>(param);
-    wchar_t name[16] = {};
-    GetClassNameW(window, name, 16);
-    if (!IsWindowVisible(window) || lstrcmpW(name, L"#32770") != 0 || window == g_dialog->m_hWnd ||
-        (GetDlgItem(window, IDC_BATCH_LIST) != nullptr) != search->batch) {
-        return TRUE;
-    }
-    search->found = window;
-    return FALSE;
-}
-
 HWND ThreadWindow(bool batch) {
-    Search search{batch, nullptr};
-    EnumThreadWindows(GetCurrentThreadId(), &FindWindowOfThread, reinterpret_cast<LPARAM>(&search));
-    return search.found;
+    return ThreadDialog(
+        g_mainDialog->m_hWnd,
+        batch ? [](HWND window) { return GetDlgItem(window, IDC_BATCH_LIST) != nullptr; }
+              : [](HWND window) { return GetDlgItem(window, IDC_BATCH_LIST) == nullptr; });
 }
 
 bool StartsWith(const std::wstring& text, const wchar_t* start) {
@@ -157,18 +121,6 @@ void CALLBACK Poll(HWND, UINT, UINT_PTR timer, DWORD) {
     PostMessageW(batch, WM_COMMAND, IDCANCEL, 0);
 }
 
-// The batch window as a dropped folder opens it: modal over the main
-// dialog, row 2 holding 21 cm of width.
-void CALLBACK OpenBatch(HWND, UINT, UINT_PTR timer, DWORD) {
-    KillTimer(nullptr, timer);
-    CPathList paths;
-    paths.Add(g_folder.c_str(), g_folder.size());
-    CBatchDlg batch(paths, BatchBasis{21.0, 0}, g_dialog);
-    SetTimer(nullptr, 0, kPollMs, &Poll);
-    batch.DoModal();
-    g_dialog->EndDialog(IDCANCEL);
-}
-
 int Direct(const std::wstring& folder, uint32_t dpi, bool inSteps);
 
 class BenchApp : public CWinApp {
@@ -189,13 +141,7 @@ class BenchApp : public CWinApp {
                    inSteps);
             return FALSE;
         }
-        CCalculatorDlg dlg;
-        g_dialog = &dlg;
-        m_pMainWnd = &dlg;
-        // Well after the dialog's own start-up.
-        SetTimer(nullptr, 0, 500, &OpenBatch);
-        dlg.DoModal();
-        g_dialog = nullptr;
+        RunBatchWindowOverMainDialog(*this, g_folder, &Poll, kPollMs);
         return FALSE;
     }
 };

@@ -45,8 +45,9 @@ inline constexpr uint8_t RESTART_LAST = 0xD7;
 inline constexpr uint8_t START_OF_IMAGE = 0xD8;
 inline constexpr uint8_t END_OF_IMAGE = 0xD9;
 inline constexpr uint8_t START_OF_SCAN = 0xDA;
-inline constexpr uint8_t JFIF = 0xE0;       // APP0
-inline constexpr uint8_t EXIF = 0xE1;       // APP1, and XMP
-inline constexpr uint8_t PHOTOSHOP = 0xED;  // APP13
-inline constexpr uint8_t ADOBE = 0xEE;      // APP14
+inline constexpr uint8_t JFIF = 0xE0;         // APP0
+inline constexpr uint8_t EXIF = 0xE1;         // APP1, and XMP
+inline constexpr uint8_t ICC_PROFILE = 0xE2;  // APP2
+inline constexpr uint8_t PHOTOSHOP = 0xED;    // APP13
+inline constexpr uint8_t ADOBE = 0xEE;        // APP14
 }  // namespace jpeg_marker

@@ -128,6 +128,13 @@ struct JpegLayout {
     uint8_t components = 0;
     bool rgbComponentIds = false;
     int16_t adobeTransform = -1;
+    // The coding the frame marker names (its byte after 0xFF) and the
+    // sample precision.
+    uint8_t frameMarker = 0;
+    uint8_t precision = 0;
+    // The APP2 segments that carry an ICC profile ("ICC_PROFILE\0", then
+    // the chunk's number and the chunk count), in file order: the FF E2 marker.
+    PlainArray<uint64_t> iccSegments;
 };
 
 struct PngLayout {
@@ -139,7 +146,19 @@ struct PngLayout {
     uint8_t unit = 0;
     uint64_t firstDataOffset = 0;  // the first IDAT chunk's length field
     uint64_t endOffset = 0;        // the IEND chunk's length field
-    XmpRecord xmp;                 // an iTXt chunk, before or after the data
+    // From the image header: what the data holds and how it is laid out.
+    uint8_t bitDepth = 0;
+    uint8_t colourType = 0;
+    bool interlaced = false;
+    // The data's chunks: how many, and whether another chunk splits them.
+    uint32_t dataChunks = 0;
+    bool dataSplit = false;
+    // The length fields of PLTE and iCCP (0 when absent); whether a tRNS
+    // makes some colours transparent.
+    uint64_t paletteOffset = 0;
+    uint64_t iccOffset = 0;
+    bool transparency = false;
+    XmpRecord xmp;  // an iTXt chunk, before or after the data
 };
 
 struct BmpLayout {

@@ -11,6 +11,9 @@ namespace {
 constexpr uint32_t kMaxJpegSegments = 4096;
 constexpr uint32_t kMaxJpegFillBytes = 65536;
 
+// A chunk's number is one byte.
+constexpr size_t kMaxIccChunks = 255;
+
 // The image editor resource that records the resolution.
 constexpr uint16_t kResolutionResource = 0x03ED;
 
@@ -25,6 +28,7 @@ bool ReadFrame(ByteSource& source, uint64_t at, uint16_t length, ImageHeader& he
     if (length < 8 || !source.ReadAt(at + 4, frame, 6)) return false;
     const uint8_t components = frame[5];
     if (components == 0 || length != 8u + 3u * components) return false;
+    header.jpeg.precision = frame[0];
     header.storedHeight = Be16(frame + 1);
     header.storedWidth = Be16(frame + 3);
     header.jpeg.frameOffset = at;
@@ -109,6 +113,18 @@ void ReadAdobe(ByteSource& source, uint64_t at, uint16_t length, JpegLayout& jpe
         return;
     }
     jpeg.adobeTransform = data[11];
+}
+
+// An ICC profile too large for one segment comes in numbered chunks.
+void ReadIccChunk(ByteSource& source, uint64_t at, uint16_t length, JpegLayout& jpeg) {
+    static const char kIdentifier[] = "ICC_PROFILE";  // with its zero
+    uint8_t identifier[sizeof kIdentifier];
+    if (length < 2 + sizeof identifier + 2 || jpeg.iccSegments.size() == kMaxIccChunks ||
+        !source.ReadAt(at + 4, identifier, sizeof identifier) ||
+        std::memcmp(identifier, kIdentifier, sizeof identifier) != 0) {
+        return;
+    }
+    jpeg.iccSegments.push_back(at);
 }
 
 // Resource blocks: "8BIM", a 16-bit id, a Pascal name padded to even
@@ -218,6 +234,7 @@ void ReadJpeg(ByteSource& source, ImageHeader& header) {
         }
         if (IsFrameMarker(code)) {
             if (haveFrame || !ReadFrame(source, pos, length, header)) break;
+            header.jpeg.frameMarker = code;
             haveFrame = true;
         } else if (code == jpeg_marker::JFIF) {
             ReadJfif(source, pos, length, header.jpeg);
@@ -226,6 +243,8 @@ void ReadJpeg(ByteSource& source, ImageHeader& header) {
             ReadXmp(source, pos, length, header.jpeg.xmp);
         } else if (code == jpeg_marker::PHOTOSHOP) {
             ReadPhotoshop(source, pos, length, header.jpeg.photoshop);
+        } else if (code == jpeg_marker::ICC_PROFILE) {
+            ReadIccChunk(source, pos, length, header.jpeg);
         } else if (code == jpeg_marker::ADOBE) {
             ReadAdobe(source, pos, length, header.jpeg);
         }

@@ -86,9 +86,13 @@ void ReadPng(ByteSource& source, ImageHeader& header) {
         !ValidImageHeader(ihdr + 8)) {
         return;
     }
+    header.png.bitDepth = ihdr[8 + 8];
+    header.png.colourType = ihdr[8 + 9];
+    header.png.interlaced = ihdr[8 + 12] == 1;
     // The chunks' headers to IEND, seeking past their data: a file cut
     // anywhere after its header shows here without a pixel being read.
     uint64_t pos = 8 + sizeof ihdr;
+    bool previousWasData = false;
     for (uint32_t chunks = 0; chunks < kMaxPngChunks; ++chunks) {
         uint8_t chunk[8 + 9 + 4];
         if (!source.ReadAt(pos, chunk, 8)) {
@@ -113,10 +117,20 @@ void ReadPng(ByteSource& source, ImageHeader& header) {
             header.fault = HeaderFault::None;
             return;
         }
+        PngLayout& png = header.png;
+        const bool data = std::memcmp(type, "IDAT", 4) == 0;
         if (std::memcmp(type, "iTXt", 4) == 0) {
-            ReadXmpChunk(source, pos, length, header.png);
-        } else if (std::memcmp(type, "IDAT", 4) == 0) {
-            if (header.png.firstDataOffset == 0) header.png.firstDataOffset = pos;
+            ReadXmpChunk(source, pos, length, png);
+        } else if (data) {
+            if (png.firstDataOffset == 0) png.firstDataOffset = pos;
+            if (png.dataChunks != 0 && !previousWasData) png.dataSplit = true;
+            ++png.dataChunks;
+        } else if (std::memcmp(type, "PLTE", 4) == 0) {
+            if (png.paletteOffset == 0) png.paletteOffset = pos;
+        } else if (std::memcmp(type, "iCCP", 4) == 0) {
+            if (png.iccOffset == 0) png.iccOffset = pos;
+        } else if (std::memcmp(type, "tRNS", 4) == 0) {
+            png.transparency = true;
         } else if (std::memcmp(type, "pHYs", 4) == 0) {
             // Old writers put it after the data; one of them counts, two
             // are not understood.
@@ -131,6 +145,7 @@ void ReadPng(ByteSource& source, ImageHeader& header) {
             }
             if (header.png.physOffset == 0) header.png.physOffset = pos;
         }
+        previousWasData = data;
         pos += 12ull + length;
     }
 }

@@ -1,37 +1,24 @@
 #include "ole_library.h"
 
-#include <cwchar>
-#include <iterator>
+#include "system_library.h"
 
 namespace {
 
-template <typename Function>
-bool Resolve(HMODULE module, const char* name, Function& function) {
-    // Through a plain function pointer type: GetProcAddress's own type says nothing.
-    function =
-        reinterpret_cast<Function>(reinterpret_cast<void (*)()>(::GetProcAddress(module, name)));
-    return function != nullptr;
-}
-
 bool Load(OleFunctions& ole) {
-    static const wchar_t kName[] = L"\\ole32.dll";
-    wchar_t path[MAX_PATH];
-    const UINT length = ::GetSystemDirectoryW(path, MAX_PATH);
-    if (length == 0 || length + std::size(kName) > MAX_PATH) return false;
-    std::wmemcpy(path + length, kName, std::size(kName));
-    // The system's own copy only, never one beside the program.
-    const HMODULE module = ::LoadLibraryW(path);
+    const HMODULE module = LoadSystemLibrary(L"ole32.dll");
     if (module == nullptr) return false;
-    return Resolve(module, "OleInitialize", ole.OleInitialize) &&
-           Resolve(module, "OleUninitialize", ole.OleUninitialize) &&
-           Resolve(module, "RegisterDragDrop", ole.RegisterDragDrop) &&
-           Resolve(module, "RevokeDragDrop", ole.RevokeDragDrop) &&
-           Resolve(module, "ReleaseStgMedium", ole.ReleaseStgMedium) &&
-           Resolve(module, "CoCreateInstance", ole.CoCreateInstance) &&
-           Resolve(module, "PropVariantClear", ole.PropVariantClear) &&
-           Resolve(module, "CoInitializeEx", ole.CoInitializeEx) &&
-           Resolve(module, "CoUninitialize", ole.CoUninitialize) &&
-           Resolve(module, "CoDisconnectObject", ole.CoDisconnectObject);
+    return ResolveFunction(module, "OleInitialize", ole.OleInitialize) &&
+           ResolveFunction(module, "OleUninitialize", ole.OleUninitialize) &&
+           ResolveFunction(module, "RegisterDragDrop", ole.RegisterDragDrop) &&
+           ResolveFunction(module, "RevokeDragDrop", ole.RevokeDragDrop) &&
+           ResolveFunction(module, "ReleaseStgMedium", ole.ReleaseStgMedium) &&
+           ResolveFunction(module, "CoCreateInstance", ole.CoCreateInstance) &&
+           ResolveFunction(module, "PropVariantClear", ole.PropVariantClear) &&
+           ResolveFunction(module, "CoInitializeEx", ole.CoInitializeEx) &&
+           ResolveFunction(module, "CoUninitialize", ole.CoUninitialize) &&
+           ResolveFunction(module, "CoDisconnectObject", ole.CoDisconnectObject) &&
+           ResolveFunction(module, "CreateStreamOnHGlobal", ole.CreateStreamOnHGlobal) &&
+           ResolveFunction(module, "GetHGlobalFromStream", ole.GetHGlobalFromStream);
 }
 
 // Loaded once by the UI thread; other threads ask only after that.

@@ -15,6 +15,8 @@ struct OleFunctions {
     HRESULT(WINAPI* CoInitializeEx)(LPVOID, DWORD);
     void(WINAPI* CoUninitialize)();
     HRESULT(WINAPI* CoDisconnectObject)(LPUNKNOWN, DWORD);
+    HRESULT(WINAPI* CreateStreamOnHGlobal)(HGLOBAL, BOOL, LPSTREAM*);
+    HRESULT(WINAPI* GetHGlobalFromStream)(LPSTREAM, HGLOBAL*);
 };
 
 // Loads the system's ole32.dll once (it stays for the life of the process);

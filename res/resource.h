@@ -56,6 +56,7 @@
 #define IDC_BATCH_READ_COUNT 1105
 #define IDC_BATCH_DPI_LABEL 1106
 #define IDC_BATCH_DPI_UNIT 1107
+#define IDC_BATCH_PDF 1108
 
 /* Standard Help command */
 #ifndef ID_HELP

@@ -2,17 +2,20 @@
 # batch-screenshot.sh: builds Tarvex.exe and saves the batch window with a
 # folder of scanned pages loaded, as a user gets it: row 2's size typed,
 # the folder dragged from another program onto the main window; then the
-# same window after 写入 has written the median DPI into the pages.
-#   docs/batch-window.png, docs/batch-write.png     at 96 DPI (the read-me's)
-#   build/<preset>/batch-window-144.png, -192.png, batch-write-144.png and
-#   -192.png, to look at the layout
+# same window after 写入 has written the median DPI into the pages, and
+# after 生成PDF… has made the book's PDF under the name the save dialog
+# proposes.
+#   docs/batch-window.png, docs/batch-write.png, docs/batch-pdf.png
+#                                                   at 96 DPI (the read-me's)
+#   build/<preset>/batch-window-144.png, -192.png, batch-write-144.png,
+#   batch-pdf-144.png and so on, to look at the layout
 set -euo pipefail
 cd "$(dirname "$(realpath "$0")")/.."
 root=$PWD
 source scripts/common.sh
 
 if [[ "${1:-}" == "--inside-display" ]]; then
-  prefix=$2 shot=$3 build=$4 write_shot=$5
+  prefix=$2 shot=$3 build=$4 write_shot=$5 pdf_shot=$6
   exe="$build/app/Tarvex.exe" source="$build/tests/e2e/tarvex_drag_source.exe"
   # What the shared checks' state reader runs.
   # shellcheck disable=SC2034
@@ -87,6 +90,15 @@ if [[ "${1:-}" == "--inside-display" ]]; then
   sleep 0.5
   import -silent -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$write_shot"
   echo "batch-screenshot: saved $write_shot"
+  # 生成PDF… clicked; the save dialog takes Enter for the name it proposes.
+  [[ -n "$(click_for_window 1108)" ]] || { echo "batch-screenshot: no save dialog" >&2; exit 1; }
+  sleep 1  # the dialog takes keys once it is idle
+  xdotool key Return
+  sleep 4  # the PDF made
+  xdotool mousemove 5 5
+  sleep 0.5
+  import -silent -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$pdf_shot"
+  echo "batch-screenshot: saved $pdf_shot"
   xdotool windowfocus --sync "$window" key Escape || true
   exit 0
 fi
@@ -99,13 +111,15 @@ for dpi in 96 144 192; do
   prefix=$base
   shot="$root/build/$preset/batch-window-$dpi.png"
   write_shot="$root/build/$preset/batch-write-$dpi.png"
+  pdf_shot="$root/build/$preset/batch-pdf-$dpi.png"
   if [[ "$dpi" != 96 ]]; then
     prefix="build/$preset/wineprefix-dpi$dpi"
     scripts/wine-prefix-dpi.sh "$base" "$dpi" "$prefix"
   else
     shot="$root/docs/batch-window.png"
     write_shot="$root/docs/batch-write.png"
+    pdf_shot="$root/docs/batch-pdf.png"
   fi
   TARVEX_SCREEN=2560x1600x24 scripts/with-display.sh "$0" --inside-display "$prefix" "$shot" \
-    "$root/build/$preset" "$write_shot"
+    "$root/build/$preset" "$write_shot" "$pdf_shot"
 done

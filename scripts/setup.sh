@@ -12,6 +12,8 @@ packages=(
   xvfb xauth x11-utils xdotool imagemagick zip python3 file psmisc
   # What judges the files the program writes, besides ImageMagick.
   libimage-exiftool-perl jpeginfo pngcheck libtiff-tools python3-pil
+  # What judges the PDFs it makes.
+  qpdf poppler-utils img2pdf
 )
 # Where the kernel cannot run 32-bit programs (or TARVEX_I686=emulate asks
 # for it), the i686 tests run Wine's 32-bit loader under qemu; the preloader

@@ -5,14 +5,15 @@
 # renders and looks as designed (a Hei face made the dialog sans-serif). It
 # lets Wine draw captions and manage its own windows (Xvfb has no window
 # manager, and waiting for one costs 2 s per closed window) and turns off the
-# crash dialog so that a crashing test cannot hang.
+# crash dialog so that a crashing test cannot hang. C:\tarvex-readonly is a
+# folder that takes no new file.
 set -euo pipefail
 prefix=$(realpath -m "$1")
 mkdir -p "$(dirname "$prefix")"
 exec 9>"$prefix.lock"
 flock 9
 # Bump when the settings below change, so that old prefixes are made anew.
-version=3
+version=4
 [[ "$(cat "$prefix/.tarvex-ready" 2>/dev/null)" == "$version" ]] && exit 0
 
 export WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
@@ -43,5 +44,8 @@ REG
 rm -f "$reg"
 # wine64 does not find its own Marlett, which draws the caption buttons.
 cp -f /usr/share/wine/fonts/marlett.ttf "$prefix/drive_c/windows/Fonts/" 2>/dev/null || true
+# C:\tarvex-readonly: a folder nobody may create a file in, root included
+# (sysfs), for the tests of a target folder that takes no new file.
+ln -sfn /sys/kernel "$prefix/drive_c/tarvex-readonly"
 wineserver -w
 echo "$version" >"$prefix/.tarvex-ready"

@@ -60,6 +60,9 @@ struct TiffField {
     uint32_t count;
     uint32_t value;        // inline value, or a RATIONAL's numerator
     uint32_t denominator;  // RATIONAL only
+    // SHORT or UNDEFINED values (count of them); more than four bytes go out
+    // of line, after the rationals.
+    std::vector<uint8_t> bytes = {};
 };
 inline TiffField Short(uint16_t tag, uint32_t value) {
     return {tag, TIFF_SHORT, 1, value, 0};
@@ -69,6 +72,22 @@ inline TiffField Long(uint16_t tag, uint32_t value) {
 }
 inline TiffField Rational(uint16_t tag, uint32_t numerator, uint32_t denominator = 1) {
     return {tag, TIFF_RATIONAL, 1, numerator, denominator};
+}
+// SHORT values, in the stream's byte order.
+inline TiffField Shorts(uint16_t tag, const std::vector<uint16_t>& values, bool bigEndian) {
+    TiffField field{tag, TIFF_SHORT, static_cast<uint32_t>(values.size()), 0, 0};
+    for (const uint16_t value : values) {
+        field.bytes.push_back(static_cast<uint8_t>(bigEndian ? value >> 8 : value & 0xFF));
+        field.bytes.push_back(static_cast<uint8_t>(bigEndian ? value & 0xFF : value >> 8));
+    }
+    return field;
+}
+// UNDEFINED bytes (type 7).
+inline TiffField Undefined(uint16_t tag, const std::vector<uint8_t>& bytes) {
+    return {tag, 7, static_cast<uint32_t>(bytes.size()), 0, 0, bytes};
+}
+inline bool OutOfLine(const TiffField& field) {
+    return IsRationalType(field.type) || field.bytes.size() > 4;
 }
 
 inline constexpr uint16_t kWidthTag = 256;
@@ -92,7 +111,8 @@ inline TiffPage ScanPage(uint32_t width, uint32_t height, uint32_t dpi) {
 
 // A TIFF stream: the 8-byte header, then `dataBefore` bytes standing for
 // image data, then each page's directory (2 + 12 n + 4 bytes) followed by
-// its rationals (8 bytes each, in field order). The directories are chained
+// its rationals (8 bytes each, in field order) and then the values of its
+// other fields too long for their entry. The directories are chained
 // in page order. TiffDirectoryOffset tells where page `index` starts.
 inline Bytes TiffStream(bool bigEndian, const std::vector<TiffPage>& pages, size_t dataBefore = 0) {
     Bytes out = bigEndian ? Bytes{'M', 'M', 0, 42} : Bytes{'I', 'I', 42, 0};
@@ -104,6 +124,8 @@ inline Bytes TiffStream(bool bigEndian, const std::vector<TiffPage>& pages, size
         Put32(out, pointerAt, static_cast<uint32_t>(directory), bigEndian);
         Add16(out, static_cast<uint32_t>(page.size()), bigEndian);
         size_t rationalAt = directory + 2 + 12 * page.size() + 4;
+        size_t bytesAt = rationalAt;
+        for (const TiffField& field : page) bytesAt += IsRationalType(field.type) ? 8 : 0;
         for (const TiffField& field : page) {
             Add16(out, field.tag, bigEndian);
             Add16(out, field.type, bigEndian);
@@ -111,6 +133,12 @@ inline Bytes TiffStream(bool bigEndian, const std::vector<TiffPage>& pages, size
             if (IsRationalType(field.type)) {
                 Add32(out, static_cast<uint32_t>(rationalAt), bigEndian);
                 rationalAt += 8;
+            } else if (OutOfLine(field)) {
+                Add32(out, static_cast<uint32_t>(bytesAt), bigEndian);
+                bytesAt += field.bytes.size();
+            } else if (!field.bytes.empty()) {
+                Append(out, field.bytes);
+                out.resize(out.size() + 4 - field.bytes.size(), 0);
             } else if (field.type == TIFF_SHORT) {
                 Add16(out, field.value, bigEndian);
                 Add16(out, 0, bigEndian);
@@ -124,6 +152,9 @@ inline Bytes TiffStream(bool bigEndian, const std::vector<TiffPage>& pages, size
             if (!IsRationalType(field.type)) continue;
             Add32(out, field.value, bigEndian);
             Add32(out, field.denominator, bigEndian);
+        }
+        for (const TiffField& field : page) {
+            if (!IsRationalType(field.type) && OutOfLine(field)) Append(out, field.bytes);
         }
     }
     return out;
@@ -143,9 +174,11 @@ inline size_t TiffDirectoryOffset(const std::vector<TiffPage>& pages, size_t ind
                                   size_t dataBefore = 0) {
     size_t at = 8 + dataBefore;
     for (size_t i = 0; i < index; ++i) {
-        size_t rationals = 0;
-        for (const TiffField& field : pages[i]) rationals += IsRationalType(field.type);
-        at += 2 + 12 * pages[i].size() + 4 + 8 * rationals;
+        size_t outOfLine = 0;
+        for (const TiffField& field : pages[i]) {
+            outOfLine += IsRationalType(field.type) ? 8 : OutOfLine(field) ? field.bytes.size() : 0;
+        }
+        at += 2 + 12 * pages[i].size() + 4 + outOfLine;
     }
     return at;
 }

@@ -19,7 +19,6 @@ fi
 "$here/../../scripts/wine-prefix.sh" "$prefix"
 
 source "$here/e2e_checks.sh"
-batch_state() { "$wine_run" "$prefix" "$probe" batch 2>/dev/null | tr -d '\r'; }
 probe_run() { "$wine_run" "$prefix" "$probe" "$@" >/dev/null 2>&1; }
 winpath() { echo "Z:$(sed 's|/|\\|g' <<<"$1")"; }
 # The list's rows of a batch dump, one per line, cells separated by tabs.
@@ -99,7 +98,7 @@ wait_until_read() {
     echo "not ok - $1: no batch window within 20 s"; failed=$((failed + 1)); return 1
   fi
   for _ in $(seq 1 60); do
-    batch=$(batch_state)
+    batch=$(batch)
     [[ "$(text_of 2 "$batch")" == "关闭" && "$(text_of 1105 "$batch")" == "已读 $2 / $2" ]] && return 0
     sleep 0.5
   done

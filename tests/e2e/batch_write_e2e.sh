@@ -28,20 +28,8 @@ fi
 "$here/../../scripts/wine-prefix.sh" "$prefix"
 
 source "$here/e2e_checks.sh"
-batch() { "$wine_run" "$prefix" "$probe" batch 2>/dev/null | tr -d '\r'; }
 # Name, recorded DPI and status of every row, as "name|dpi|status" lines.
 rows() { sed -n 's/^row [0-9]*\t//p' <<<"$1" | awk -F'\t' '{ print $1 "|" $3 "|" $5 }' | sort; }
-# wait_for_batch ID PATTERN: the batch window's state once the text of its
-# control ID matches PATTERN (a grep pattern), or after 60 s.
-wait_for_batch() {
-  local shown
-  for _ in $(seq 1 120); do
-    shown=$(batch)
-    grep -q "$2" <<<"$(text_of "$1" "$shown")" && break
-    sleep 0.5
-  done
-  echo "$shown"
-}
 
 work=$(mktemp -d)
 pids=()
@@ -136,38 +124,15 @@ for name in "${written[@]}"; do
   exif_warnings "$originals/$name" >"$work/$name.warnings"
 done
 
-"$wine_run" "$prefix" "$exe" &
-pids+=($!)
-if [[ -z "$(wait_for_window "塔维斯")" ]]; then
-  echo "not ok - no Tarvex window within 15 s"; exit 1
-fi
-sleep 1  # the drop target is set up once the window is idle
-read -r tx ty <<<"$(centre_of 1004 "$(state)")"
-if ! drag_paths "$tx" "$ty" "$work/source.log" "$(windows_path "$book")"; then
-  echo "not ok - no drag source window within 15 s"; exit 1
-fi
+drop_on_tarvex "$book"
 check "source saw a copy" "effect=1" "$(grep -o 'effect=[0-9]*' "$work/source.log")"
-window=$(wait_for_window "批量检查扫描分辨率")
-[[ -n "$window" ]] || { echo "not ok - no batch window"; exit 1; }
 shown=$(wait_for_batch 2 '^关闭$')
 check "reading finished" "已读 12 / 12" "$(text_of 1105 "$shown")"
 
 # The DPI field and "写入", as a person uses them.
-read -r x y <<<"$(centre_of 1103 "$shown")"
-xdotool mousemove --sync "$x" "$y" click 1; sleep 0.3
-xdotool key ctrl+a; xdotool type --delay 60 "300"; sleep 0.3
-shown=$(batch)
-check "DPI field" "300" "$(text_of 1103 "$shown")"
-windows_before=$(xdotool search --onlyvisible --name . 2>/dev/null | sort)
-read -r x y <<<"$(centre_of 1104 "$shown")"
-xdotool mousemove --sync "$x" "$y" click 1
-question=""
-for _ in $(seq 1 100); do
-  question=$(comm -13 <(echo "$windows_before") \
-    <(xdotool search --onlyvisible --name . 2>/dev/null | sort) | head -n 1)
-  [[ -n "$question" ]] && break
-  sleep 0.1
-done
+type_into_batch 1103 300
+check "DPI field" "300" "$(text_of 1103 "$(batch)")"
+question=$(click_for_window 1104)
 check "a question before writing" "1" "$([[ -n "$question" ]] && echo 1 || echo 0)"
 sleep 0.5  # the box takes keys once it is idle
 xdotool key Return

@@ -1,6 +1,7 @@
 #include "message_box_watcher.h"
 
 #include "framework.h"
+#include "save_dialog_watcher.h"
 #include "thread_windows.h"
 
 namespace {
@@ -25,9 +26,10 @@ MessageBoxWatcher::~MessageBoxWatcher() {
 
 LRESULT CALLBACK MessageBoxWatcher::OnCbt(int code, WPARAM wParam, LPARAM lParam) {
     const HWND window = reinterpret_cast<HWND>(wParam);
-    // Our own dialogs are standard dialogs too, but have an object behind them.
+    // Our own dialogs are standard dialogs too, but have an object behind
+    // them; the file dialog has a watcher of its own.
     if (code == HCBT_ACTIVATE && g_watcher != nullptr && IsClass(window, L"#32770") &&
-        CWnd::FromHandlePermanent(window) == nullptr) {
+        CWnd::FromHandlePermanent(window) == nullptr && !IsFileDialog(window)) {
         g_watcher->Answer(window);
     }
     return CallNextHookEx(nullptr, code, wParam, lParam);
