@@ -94,7 +94,7 @@ constexpr uint16_t kIccTag = 34675;
 
 // A page w × h whose one strip is the `strip` bytes right after the
 // header, with the given fields besides.
-struct TiffSpec {
+struct TiffFields {
     uint32_t width = 16;
     uint32_t height = 4;
     uint32_t compression = 1;
@@ -104,21 +104,21 @@ struct TiffSpec {
     std::vector<TiffField> more = {};
 };
 
-TiffPage TiffPageOf(const TiffSpec& spec, size_t stripLength) {
-    TiffPage page = {Long(kWidthTag, spec.width),
-                     Long(kHeightTag, spec.height),
-                     Short(kBitsTag, spec.bits),
-                     Short(kCompressionTag, spec.compression),
-                     Short(kPhotometricTag, spec.photometric),
+TiffPage TiffPageOf(const TiffFields& fields, size_t stripLength) {
+    TiffPage page = {Long(kWidthTag, fields.width),
+                     Long(kHeightTag, fields.height),
+                     Short(kBitsTag, fields.bits),
+                     Short(kCompressionTag, fields.compression),
+                     Short(kPhotometricTag, fields.photometric),
                      Long(kStripOffsetsTag, 8),
-                     Short(kSamplesTag, spec.samples),
+                     Short(kSamplesTag, fields.samples),
                      Long(kStripByteCountsTag, static_cast<uint32_t>(stripLength))};
-    page.insert(page.end(), spec.more.begin(), spec.more.end());
+    page.insert(page.end(), fields.more.begin(), fields.more.end());
     return page;
 }
 
-Bytes TiffOf(const TiffSpec& spec, const Bytes& strip, bool bigEndian = false) {
-    Bytes file = TiffStream(bigEndian, {TiffPageOf(spec, strip.size())}, strip.size());
+Bytes TiffOf(const TiffFields& fields, const Bytes& strip, bool bigEndian = false) {
+    Bytes file = TiffStream(bigEndian, {TiffPageOf(fields, strip.size())}, strip.size());
     std::copy(strip.begin(), strip.end(), file.begin() + 8);
     return file;
 }
@@ -266,49 +266,49 @@ std::vector<PlanCase> PngCases() {
 std::vector<PlanCase> TiffCases() {
     const Bytes plain = Pattern(64);  // 16 × 4 grey bytes
     const Bytes bilevel = Pattern(12);
-    TiffSpec grey;
-    TiffSpec minIsWhite;
+    TiffFields grey;
+    TiffFields minIsWhite;
     minIsWhite.photometric = 0;
-    TiffSpec g4{300, 200, 4, 0, 1, 1};
-    TiffSpec g4BlackIsZero{300, 200, 4, 1, 1, 1};
-    TiffSpec g3{300, 200, 3, 0, 1, 1};
-    TiffSpec g3TwoD = g3;
+    TiffFields g4{300, 200, 4, 0, 1, 1};
+    TiffFields g4BlackIsZero{300, 200, 4, 1, 1, 1};
+    TiffFields g3{300, 200, 3, 0, 1, 1};
+    TiffFields g3TwoD = g3;
     g3TwoD.more = {Long(kT4OptionsTag, 1)};
-    TiffSpec g3Uncompressed = g3;
+    TiffFields g3Uncompressed = g3;
     g3Uncompressed.more = {Long(kT4OptionsTag, 2)};
-    TiffSpec g4Uncompressed = g4;
+    TiffFields g4Uncompressed = g4;
     g4Uncompressed.more = {Long(kT6OptionsTag, 2)};
-    TiffSpec g4Grey = g4;
+    TiffFields g4Grey = g4;
     g4Grey.bits = 8;
-    TiffSpec lzw{16, 4, 5, 2, 8, 3};
-    TiffSpec lzwPredictor = lzw;
+    TiffFields lzw{16, 4, 5, 2, 8, 3};
+    TiffFields lzwPredictor = lzw;
     lzwPredictor.more = {Short(kPredictorTag, 2)};
-    TiffSpec lzwFloatPredictor = lzw;
+    TiffFields lzwFloatPredictor = lzw;
     lzwFloatPredictor.more = {Short(kPredictorTag, 3)};
-    TiffSpec deflate{16, 4, 8, 1, 8, 1};
-    TiffSpec oldDeflate{16, 4, 32946, 1, 8, 1};
-    TiffSpec deflate16Predictor{16, 4, 8, 1, 16, 1, {Short(kPredictorTag, 2)}};
-    TiffSpec packBits{16, 4, 32773, 1, 8, 1};
-    TiffSpec rgb{16, 4, 1, 2, 8, 3};
-    TiffSpec rgba{16, 4, 1, 2, 8, 4, {Short(kExtraSamplesTag, 2)}};
-    TiffSpec rgb16{16, 4, 1, 2, 16, 3};
-    TiffSpec cmyk{16, 4, 1, 5, 8, 4};
-    TiffSpec cmykOtherInks = cmyk;
+    TiffFields deflate{16, 4, 8, 1, 8, 1};
+    TiffFields oldDeflate{16, 4, 32946, 1, 8, 1};
+    TiffFields deflate16Predictor{16, 4, 8, 1, 16, 1, {Short(kPredictorTag, 2)}};
+    TiffFields packBits{16, 4, 32773, 1, 8, 1};
+    TiffFields rgb{16, 4, 1, 2, 8, 3};
+    TiffFields rgba{16, 4, 1, 2, 8, 4, {Short(kExtraSamplesTag, 2)}};
+    TiffFields rgb16{16, 4, 1, 2, 16, 3};
+    TiffFields cmyk{16, 4, 1, 5, 8, 4};
+    TiffFields cmykOtherInks = cmyk;
     cmykOtherInks.more = {Short(kInkSetTag, 2)};
-    TiffSpec ycbcr{16, 4, 1, 6, 8, 3};
-    TiffSpec jpegInTiff{16, 4, 7, 2, 8, 3};
-    TiffSpec reversedBits = g4;
+    TiffFields ycbcr{16, 4, 1, 6, 8, 3};
+    TiffFields jpegInTiff{16, 4, 7, 2, 8, 3};
+    TiffFields reversedBits = g4;
     reversedBits.more = {Short(kFillOrderTag, 2)};
-    TiffSpec palette{16, 4, 1, 3, 2, 1};
+    TiffFields palette{16, 4, 1, 3, 2, 1};
     palette.more = {Shorts(kColorMapTag, std::vector<uint16_t>(12, 0x1234), false)};
-    TiffSpec paletteWithoutMap{16, 4, 1, 3, 2, 1};
-    TiffSpec paletteShortMap{16, 4, 1, 3, 2, 1};
+    TiffFields paletteWithoutMap{16, 4, 1, 3, 2, 1};
+    TiffFields paletteShortMap{16, 4, 1, 3, 2, 1};
     paletteShortMap.more = {Shorts(kColorMapTag, std::vector<uint16_t>(6, 1), false)};
-    TiffSpec profiled = rgb;
+    TiffFields profiled = rgb;
     profiled.more = {Undefined(kIccTag, Profile("RGB ", 180))};
-    TiffSpec misprofiled = rgb;
+    TiffFields misprofiled = rgb;
     misprofiled.more = {Undefined(kIccTag, Profile("GRAY", 180))};
-    TiffSpec tooWide = grey;
+    TiffFields tooWide = grey;
     tooWide.width = 70000;
     // PackBits as PDF reads it: a literal run of 4 and a repeat of 60 (197);
     // then runs with the no-op header 128 among them, which PDF takes for
@@ -451,7 +451,7 @@ TEST(PdfPagePlan, DataRangesHoldTheImageDataAndNothingElse) {
     }
     {
         // An uncompressed strip longer than the image: only the image's bytes.
-        TiffSpec grey;
+        TiffFields grey;
         const Bytes strip = Pattern(80);
         const Bytes file = TiffOf(grey, strip);
         const PdfFilePlan plan = Plan(file);
@@ -461,7 +461,7 @@ TEST(PdfPagePlan, DataRangesHoldTheImageDataAndNothingElse) {
     }
     {
         // A palette TIFF's map, in the file's byte order.
-        TiffSpec palette{16, 4, 1, 3, 1, 1};
+        TiffFields palette{16, 4, 1, 3, 1, 1};
         std::vector<uint16_t> map{1, 2, 3, 4, 5, 6};
         palette.more = {Shorts(kColorMapTag, map, true)};
         const Bytes file = TiffOf(palette, Pattern(8), true);
@@ -477,13 +477,13 @@ TEST(PdfPagePlan, EveryTiffPageInOrderEachByItsOwnFields) {
     // Page 1 LZW RGB turned (orientation 6), page 2 in tiles, page 3
     // Group 4 mirrored (orientation 2).
     const Bytes lzw = LzwStrip();
-    TiffSpec first{16, 4, 5, 2, 8, 3, {Short(kOrientationTag, 6)}};
+    TiffFields first{16, 4, 5, 2, 8, 3, {Short(kOrientationTag, 6)}};
     TiffPage page1 = TiffPageOf(first, lzw.size());
     TiffPage page2 = {
         Short(kWidthTag, 30),      Short(kHeightTag, 20),
         Short(kCompressionTag, 1), Short(kPhotometricTag, 1),
         Long(kTileOffsetsTag, 8),  Long(kTileByteCountsTag, static_cast<uint32_t>(lzw.size()))};
-    TiffSpec third{300, 200, 4, 0, 1, 1, {Short(kOrientationTag, 2)}};
+    TiffFields third{300, 200, 4, 0, 1, 1, {Short(kOrientationTag, 2)}};
     TiffPage page3 = TiffPageOf(third, lzw.size());
     Bytes file = TiffStream(false, {page1, page2, page3}, lzw.size());
     std::copy(lzw.begin(), lzw.end(), file.begin() + 8);
