@@ -18,15 +18,29 @@ inline bool IsRationalType(uint16_t type) {
 namespace tiff_tag {
 inline constexpr uint16_t IMAGE_WIDTH = 256;
 inline constexpr uint16_t IMAGE_LENGTH = 257;
+inline constexpr uint16_t BITS_PER_SAMPLE = 258;
+inline constexpr uint16_t COMPRESSION = 259;
+inline constexpr uint16_t PHOTOMETRIC = 262;
+inline constexpr uint16_t FILL_ORDER = 266;
 inline constexpr uint16_t STRIP_OFFSETS = 273;
 inline constexpr uint16_t ORIENTATION = 274;
+inline constexpr uint16_t SAMPLES_PER_PIXEL = 277;
 inline constexpr uint16_t STRIP_BYTE_COUNTS = 279;
 inline constexpr uint16_t X_RESOLUTION = 282;
 inline constexpr uint16_t Y_RESOLUTION = 283;
+inline constexpr uint16_t PLANAR_CONFIGURATION = 284;
+inline constexpr uint16_t T4_OPTIONS = 292;
+inline constexpr uint16_t T6_OPTIONS = 293;
 inline constexpr uint16_t RESOLUTION_UNIT = 296;
+inline constexpr uint16_t PREDICTOR = 317;
+inline constexpr uint16_t COLOR_MAP = 320;
 inline constexpr uint16_t TILE_OFFSETS = 324;
 inline constexpr uint16_t TILE_BYTE_COUNTS = 325;
+inline constexpr uint16_t INK_SET = 332;
+inline constexpr uint16_t EXTRA_SAMPLES = 338;
+inline constexpr uint16_t SAMPLE_FORMAT = 339;
 inline constexpr uint16_t XMP_PACKET = 700;
+inline constexpr uint16_t ICC_PROFILE = 34675;
 }  // namespace tiff_tag
 
 // ResolutionUnit's values.

@@ -187,23 +187,6 @@ PdfLeftOut PlanPng(ByteSource& source, const PngLayout& png, PdfFilePlan& plan, 
 
 // ---- TIFF ----
 
-namespace tag {
-constexpr uint16_t BITS_PER_SAMPLE = 258;
-constexpr uint16_t COMPRESSION = 259;
-constexpr uint16_t PHOTOMETRIC = 262;
-constexpr uint16_t FILL_ORDER = 266;
-constexpr uint16_t SAMPLES_PER_PIXEL = 277;
-constexpr uint16_t PLANAR_CONFIGURATION = 284;
-constexpr uint16_t T4_OPTIONS = 292;
-constexpr uint16_t T6_OPTIONS = 293;
-constexpr uint16_t PREDICTOR = 317;
-constexpr uint16_t COLOR_MAP = 320;
-constexpr uint16_t INK_SET = 332;
-constexpr uint16_t EXTRA_SAMPLES = 338;
-constexpr uint16_t SAMPLE_FORMAT = 339;
-constexpr uint16_t ICC_PROFILE = 34675;
-}  // namespace tag
-
 namespace compression {
 constexpr uint32_t NONE = 1;
 constexpr uint32_t CCITT_GROUP3 = 3;
@@ -288,11 +271,11 @@ class DirectoryFields {
         uint64_t entryOffset = 0;
     };
     static constexpr uint16_t kTags[] = {
-        tag::BITS_PER_SAMPLE, tag::COMPRESSION,       tag::PHOTOMETRIC,
-        tag::FILL_ORDER,      tag::SAMPLES_PER_PIXEL, tag::PLANAR_CONFIGURATION,
-        tag::T4_OPTIONS,      tag::T6_OPTIONS,        tag::PREDICTOR,
-        tag::COLOR_MAP,       tag::INK_SET,           tag::EXTRA_SAMPLES,
-        tag::SAMPLE_FORMAT,   tag::ICC_PROFILE};
+        tiff_tag::BITS_PER_SAMPLE, tiff_tag::COMPRESSION,       tiff_tag::PHOTOMETRIC,
+        tiff_tag::FILL_ORDER,      tiff_tag::SAMPLES_PER_PIXEL, tiff_tag::PLANAR_CONFIGURATION,
+        tiff_tag::T4_OPTIONS,      tiff_tag::T6_OPTIONS,        tiff_tag::PREDICTOR,
+        tiff_tag::COLOR_MAP,       tiff_tag::INK_SET,           tiff_tag::EXTRA_SAMPLES,
+        tiff_tag::SAMPLE_FORMAT,   tiff_tag::ICC_PROFILE};
     static constexpr size_t kTagCount = sizeof kTags / sizeof kTags[0];
 
     static int IndexOf(uint16_t tagNumber) {
@@ -375,20 +358,20 @@ PdfLeftOut PlanTiffCoding(ByteSource& source, const TiffLayout& layout,
         !WholeNumberField(directory.stripByteCounts)) {
         return PdfLeftOut::None;
     }
-    const std::optional<uint32_t> bits = fields.Uniform(tag::BITS_PER_SAMPLE, 1);
-    const std::optional<uint32_t> samples = fields.Uniform(tag::SAMPLES_PER_PIXEL, 1);
-    const std::optional<uint32_t> coding = fields.Uniform(tag::COMPRESSION, compression::NONE);
-    const std::optional<uint32_t> photometric = fields.Uniform(tag::PHOTOMETRIC, 0xFFFF);
-    const std::optional<uint32_t> planar = fields.Uniform(tag::PLANAR_CONFIGURATION, 1);
-    const std::optional<uint32_t> fillOrder = fields.Uniform(tag::FILL_ORDER, 1);
-    const std::optional<uint32_t> predictor = fields.Uniform(tag::PREDICTOR, 1);
-    const std::optional<uint32_t> sampleFormat = fields.Uniform(tag::SAMPLE_FORMAT, 1);
-    const std::optional<uint32_t> inkSet = fields.Uniform(tag::INK_SET, 1);
+    const std::optional<uint32_t> bits = fields.Uniform(tiff_tag::BITS_PER_SAMPLE, 1);
+    const std::optional<uint32_t> samples = fields.Uniform(tiff_tag::SAMPLES_PER_PIXEL, 1);
+    const std::optional<uint32_t> coding = fields.Uniform(tiff_tag::COMPRESSION, compression::NONE);
+    const std::optional<uint32_t> photometric = fields.Uniform(tiff_tag::PHOTOMETRIC, 0xFFFF);
+    const std::optional<uint32_t> planar = fields.Uniform(tiff_tag::PLANAR_CONFIGURATION, 1);
+    const std::optional<uint32_t> fillOrder = fields.Uniform(tiff_tag::FILL_ORDER, 1);
+    const std::optional<uint32_t> predictor = fields.Uniform(tiff_tag::PREDICTOR, 1);
+    const std::optional<uint32_t> sampleFormat = fields.Uniform(tiff_tag::SAMPLE_FORMAT, 1);
+    const std::optional<uint32_t> inkSet = fields.Uniform(tiff_tag::INK_SET, 1);
     if (!bits || !samples || !coding || !photometric || !planar || !fillOrder || !predictor ||
         !sampleFormat || !inkSet) {
         return PdfLeftOut::None;
     }
-    if (fields.Present(tag::EXTRA_SAMPLES) || *fillOrder != 1 || *sampleFormat != 1 ||
+    if (fields.Present(tiff_tag::EXTRA_SAMPLES) || *fillOrder != 1 || *sampleFormat != 1 ||
         (*planar != 1 && *samples != 1)) {
         return PdfLeftOut::None;
     }
@@ -412,7 +395,7 @@ PdfLeftOut PlanTiffCoding(ByteSource& source, const TiffLayout& layout,
         case 3: {
             if (*samples != 1 || *bits > 8) return PdfLeftOut::None;
             const uint32_t entries = 1u << *bits;
-            const std::optional<PdfByteRange> map = fields.Shorts(tag::COLOR_MAP, 3 * entries);
+            const std::optional<PdfByteRange> map = fields.Shorts(tiff_tag::COLOR_MAP, 3 * entries);
             if (!map) return PdfLeftOut::Damaged;
             out.colours = PdfColours::Indexed;
             out.palette = layout.bigEndian ? PdfPalette::ColorMap16BE : PdfPalette::ColorMap16LE;
@@ -446,7 +429,7 @@ PdfLeftOut PlanTiffCoding(ByteSource& source, const TiffLayout& layout,
         case compression::CCITT_GROUP4: {
             const bool group3 = *coding == compression::CCITT_GROUP3;
             const std::optional<uint32_t> options =
-                fields.Uniform(group3 ? tag::T4_OPTIONS : tag::T6_OPTIONS, 0);
+                fields.Uniform(group3 ? tiff_tag::T4_OPTIONS : tiff_tag::T6_OPTIONS, 0);
             // Uncompressed mode is not PDF's to read.
             if (!bilevel || !options || (*options & 2u) != 0) return PdfLeftOut::None;
             out.filter = PdfFilter::CcittFax;
@@ -484,11 +467,11 @@ PdfLeftOut PlanTiffCoding(ByteSource& source, const TiffLayout& layout,
             break;
         default: return PdfLeftOut::None;
     }
-    if (fields.Present(tag::ICC_PROFILE)) {
+    if (fields.Present(tiff_tag::ICC_PROFILE)) {
         // Indexed colours name their base's profile.
         const uint8_t profileComponents =
             out.colours == PdfColours::Indexed ? uint8_t{3} : out.components;
-        const std::optional<PdfByteRange> profile = fields.Bytes(tag::ICC_PROFILE);
+        const std::optional<PdfByteRange> profile = fields.Bytes(tiff_tag::ICC_PROFILE);
         if (profile && ProfileFits(source, profile->offset, profile->length, profileComponents)) {
             page.firstIccRange = static_cast<uint32_t>(plan.ranges.size());
             page.iccRangeCount = 1;
